@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# The whole test suite: the pytest suite on a release build, the C++ unit tests, and the pytest
+# suite again on a build with AddressSanitizer and UBSan.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+scripts/install-deps.sh
+jobs=$(nproc)
+
+echo "== pytest (release build)"
+site=$(scripts/stage.sh build/test)
+PYTHONPATH="$site" /usr/bin/python3 -m pytest -q tests "$@"
+
+echo "== C++ unit tests"
+if [ ! -f build/unit/build.ninja ]; then
+  meson setup build/unit -Dunit_tests=true -Dbuildtype=debugoptimized >/dev/null
+fi
+meson test -C build/unit --num-processes "$jobs" --print-errorlogs
+
+echo "== pytest (AddressSanitizer + UBSan build)"
+site=$(scripts/stage.sh build/asan -Dbuildtype=debugoptimized -Db_sanitize=address,undefined -Db_lundef=false)
+preload="$(gcc -print-file-name=libasan.so):$(gcc -print-file-name=libubsan.so)"
+LD_PRELOAD="$preload" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  PYTHONPATH="$site" /usr/bin/python3 -m pytest -q -p no:faulthandler tests "$@"

@@ -1,0 +1,108 @@
+#include "io/zstd_frame.hpp"
+
+#define ZSTD_STATIC_LINKING_ONLY  // ZSTD_decompressBound
+#include <zstd.h>
+
+#include <string>
+
+#include "errors.hpp"
+
+namespace vesk::io {
+
+namespace {
+
+[[noreturn]] void fail(const std::string& what) { throw ZstdError("Zstandard frame " + what); }
+
+void check(std::size_t code, const char* stage) {
+    if (ZSTD_isError(code) != 0) {
+        fail(std::string("could not be decompressed (") + stage + "): " + ZSTD_getErrorName(code));
+    }
+}
+
+}  // namespace
+
+void ZstdDecompressor::Deleter::operator()(ZSTD_DCtx_s* ctx) const noexcept { ZSTD_freeDCtx(ctx); }
+
+ZstdDecompressor::ZstdDecompressor() : ctx_(ZSTD_createDCtx()) {
+    if (!ctx_) {
+        throw std::bad_alloc();
+    }
+}
+
+ZstdDecompressor::~ZstdDecompressor() = default;
+ZstdDecompressor::ZstdDecompressor(ZstdDecompressor&&) noexcept = default;
+ZstdDecompressor& ZstdDecompressor::operator=(ZstdDecompressor&&) noexcept = default;
+
+void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
+                                  std::vector<std::uint8_t>& out) {
+    out.clear();
+    const void* src = frame.data();
+    const std::size_t src_size = frame.size();
+
+    // The frame must be whole and alone: its own walk over the block headers gives its length.
+    const std::size_t frame_size = ZSTD_findFrameCompressedSize(src, src_size);
+    if (ZSTD_isError(frame_size) != 0) {
+        fail(std::string("is damaged or truncated: ") + ZSTD_getErrorName(frame_size));
+    }
+    if (frame_size != src_size) {
+        fail("is followed by " + std::to_string(src_size - frame_size) + " unexpected bytes");
+    }
+
+    const unsigned long long declared = ZSTD_getFrameContentSize(src, src_size);
+    if (declared == ZSTD_CONTENTSIZE_ERROR) {
+        fail("has a damaged header");
+    }
+    if (declared != ZSTD_CONTENTSIZE_UNKNOWN) {
+        const unsigned long long bound = ZSTD_decompressBound(src, src_size);
+        if (bound == ZSTD_CONTENTSIZE_ERROR || declared > bound) {
+            fail("declares more content than its blocks can hold");
+        }
+        if (declared > kMaxDecompressedSize) {
+            fail("declares " + std::to_string(declared) + " bytes of content, more than the limit of " +
+                 std::to_string(kMaxDecompressedSize));
+        }
+        if (declared <= kOneShotLimit) {
+            out.resize(static_cast<std::size_t>(declared));
+            const std::size_t n = ZSTD_decompressDCtx(ctx_.get(), out.data(), out.size(), src, src_size);
+            check(n, "one-shot");
+            if (n != out.size()) {
+                fail("holds less content than it declares");
+            }
+            return;
+        }
+    }
+
+    // Streaming: the output grows with what the frame actually yields.
+    check(ZSTD_DCtx_reset(ctx_.get(), ZSTD_reset_session_only), "reset");
+    ZSTD_inBuffer in{src, src_size, 0};
+    std::size_t produced = 0;
+    std::size_t capacity = ZSTD_DStreamOutSize();
+    std::size_t ret = 1;
+    while (true) {
+        if (out.size() < produced + capacity) {
+            out.resize(produced + capacity);
+        }
+        ZSTD_outBuffer dst{out.data() + produced, out.size() - produced, 0};
+        ret = ZSTD_decompressStream(ctx_.get(), &dst, &in);
+        check(ret, "stream");
+        produced += dst.pos;
+        if (produced > kMaxDecompressedSize) {
+            fail("holds more content than the limit of " + std::to_string(kMaxDecompressedSize));
+        }
+        if (ret == 0) {
+            break;
+        }
+        if (in.pos == in.size && dst.pos < dst.size) {
+            fail("is truncated");
+        }
+        if (dst.pos == dst.size && capacity < kMaxDecompressedSize / 2) {
+            capacity *= 2;
+        }
+    }
+    out.resize(produced);
+    if (declared != ZSTD_CONTENTSIZE_UNKNOWN && produced != declared) {
+        fail("holds other content than it declares");
+    }
+}
+
+}  // namespace vesk::io

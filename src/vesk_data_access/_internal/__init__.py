@@ -1,0 +1,1 @@
+"""Internal modules of vesk_data_access: the reader, the file structure and the format's enumerations."""

@@ -1,0 +1,68 @@
+import struct
+
+import pytest
+import zstandard
+
+from vesk_data_access import zstd
+from vesk_data_access.exception import VeskException
+
+
+def frame_declaring(size: int) -> bytes:
+    """A frame header that declares `size` bytes of content, followed by one empty raw block."""
+    descriptor = 0xE0  # 8-byte content size, single segment
+    return b"\x28\xb5\x2f\xfd" + bytes([descriptor]) + struct.pack("<Q", size) + b"\x01\x00\x00"
+
+
+@pytest.mark.parametrize(
+    "data",
+    [b"", b"x", bytes(range(256)) * 1000, b"\x00" * (9 << 20)],
+    ids=["empty", "one-byte", "256k", "9MiB-zeros"],
+)
+@pytest.mark.parametrize("write_size", [True, False], ids=["sized", "unsized"])
+def test_round_trip(data, write_size):
+    frame = zstandard.ZstdCompressor(write_content_size=write_size).compress(data)
+    assert zstd.decompress(frame) == data
+
+
+def test_streamed_frame_without_declared_size():
+    chunked = zstandard.ZstdCompressor().compressobj()
+    frame = chunked.compress(b"abc" * 100000) + chunked.flush()
+    assert zstandard.get_frame_parameters(frame).content_size == zstandard.CONTENTSIZE_UNKNOWN
+    assert zstd.decompress(frame) == b"abc" * 100000
+
+
+def test_accepts_any_buffer():
+    frame = zstandard.ZstdCompressor().compress(b"hello")
+    assert zstd.decompress(bytearray(frame)) == b"hello"
+    assert zstd.decompress(memoryview(frame)) == b"hello"
+
+
+GOOD = zstandard.ZstdCompressor(write_checksum=True).compress(bytes(range(200)) * 50)
+
+
+@pytest.mark.parametrize(
+    "frame, words",
+    [
+        (b"", "damaged or truncated"),
+        (b"not a zstd frame at all", "damaged or truncated"),
+        (GOOD[:-4], "damaged or truncated"),
+        (GOOD[:6], "damaged or truncated"),
+        (GOOD + b"\x00", "unexpected bytes"),
+        (GOOD[:-6] + bytes(255 - b for b in GOOD[-6:-4]) + GOOD[-4:], "could not be decompressed"),
+        (frame_declaring(1 << 40), "more than the limit"),
+        (frame_declaring(100 << 20), "other content than it declares"),
+        (frame_declaring(5), "could not be decompressed"),
+    ],
+    ids=["empty", "garbage", "truncated-end", "truncated-header", "trailing", "damaged-body",
+         "bomb-1TiB", "bomb-100MiB", "short"],
+)
+def test_refused_frames(frame, words):
+    with pytest.raises(zstd.ZstdError) as info:
+        zstd.decompress(frame)
+    assert words in str(info.value)
+    assert isinstance(info.value, VeskException)
+
+
+def test_rejects_non_buffer():
+    with pytest.raises(TypeError):
+        zstd.decompress("text")
