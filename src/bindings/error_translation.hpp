@@ -56,12 +56,19 @@ inline void translate_core_error(std::exception_ptr p) {
     } catch (const StructError& e) {
         set_module_error("struct", "error", e.what());
     } catch (const TextDecodeError& e) {
-        PyObject* exc = PyUnicodeDecodeError_Create(
-            e.encoding.c_str(), e.object.data(), static_cast<Py_ssize_t>(e.object.size()),
-            static_cast<Py_ssize_t>(e.start), static_cast<Py_ssize_t>(e.end), e.reason.c_str());
-        if (exc != nullptr) {
-            PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc)), exc);
-            Py_DECREF(exc);
+        // Decoding again with the interpreter's own codec gives exactly its error (reason,
+        // start and end); the fields are the fallback should it not fail.
+        PyObject* text = PyUnicode_Decode(e.object.data(), static_cast<Py_ssize_t>(e.object.size()),
+                                          e.encoding.c_str(), "strict");
+        if (text != nullptr) {
+            Py_DECREF(text);
+            PyObject* exc = PyUnicodeDecodeError_Create(
+                e.encoding.c_str(), e.object.data(), static_cast<Py_ssize_t>(e.object.size()),
+                static_cast<Py_ssize_t>(e.start), static_cast<Py_ssize_t>(e.end), e.reason.c_str());
+            if (exc != nullptr) {
+                PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc)), exc);
+                Py_DECREF(exc);
+            }
         }
     } catch (const OsError& e) {
         // Picks the OSError subclass for the errno (FileNotFoundError, PermissionError, ...),
@@ -71,6 +78,8 @@ inline void translate_core_error(std::exception_ptr p) {
     }
 }
 
-inline void register_error_translator() { py::register_exception_translator(&translate_core_error); }
+inline void register_error_translator() {
+    py::register_exception_translator(&translate_core_error);
+}
 
 }  // namespace vesk::bindings

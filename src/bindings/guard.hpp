@@ -34,9 +34,9 @@ inline std::string mangled(std::string_view class_name, std::string_view name) {
 // allocate through pybind11 and never reach this slot.
 template <typename PyClass>
 void add_construction_guard(PyClass& cls) {
-    cls.attr("__new__") = py::staticmethod(py::cpp_function(
-        [](py::object /*cls*/) -> py::object { raise_exception(kInaccessible); },
-        py::name("__new__"), py::arg("cls")));
+    cls.attr("__new__") = py::staticmethod(
+        py::cpp_function([](py::object /*cls*/) -> py::object { raise_exception(kInaccessible); },
+                         py::name("__new__"), py::arg("cls")));
 }
 
 }  // namespace vesk::bindings

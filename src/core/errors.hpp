@@ -1,6 +1,6 @@
 // The failures of the core. Each kind mirrors one exception that a Python caller sees; the
-// bindings translate them in one place (src/bindings/error_translation.hpp), so the core never needs
-// Python headers.
+// bindings translate them in one place (src/bindings/error_translation.hpp), so the core never
+// needs Python headers.
 #pragma once
 
 #include <cstddef>
@@ -12,33 +12,33 @@ namespace vesk {
 
 // Base of everything the core throws on purpose.
 class Error : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A file the library cannot read: becomes VeskException(message).
 class FormatError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 // A format version newer than the library reads: becomes VeskVersionException(message).
 class VersionError : public FormatError {
-public:
+  public:
     using FormatError::FormatError;
 };
 
 // A damaged or refused Zstandard frame: becomes vesk_data_access.zstd.ZstdError(message),
 // itself a VeskException.
 class ZstdError : public FormatError {
-public:
+  public:
     using FormatError::FormatError;
 };
 
 // A stored integer with no member in its enumeration. The binding raises the ValueError of
 // the Python enumeration's own lookup, so the text is exactly the interpreter's.
 class EnumValueError : public Error {
-public:
+  public:
     EnumValueError(std::string module_name, std::string class_name, std::int64_t value)
         : Error(std::to_string(value) + " is not a valid " + class_name),
           module_name(std::move(module_name)),
@@ -52,25 +52,25 @@ public:
 // Python's IndexError (a lead byte looked at beyond the end of the data, a stored index out of
 // range).
 class IndexError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 // Python's ValueError with a given text.
 class ValueError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 // Python's struct.error (a float unpacked from fewer bytes than its width).
 class StructError : public Error {
-public:
+  public:
     using Error::Error;
 };
 
 // Python's UnicodeDecodeError, with everything its constructor takes.
 class TextDecodeError : public Error {
-public:
+  public:
     TextDecodeError(std::string encoding, std::string object, std::size_t start, std::size_t end,
                     std::string reason)
         : Error("'" + encoding + "' codec can't decode: " + reason),
@@ -89,7 +89,7 @@ public:
 // An operating-system failure: becomes the OSError subclass that open() raises for the errno,
 // with the path as filename.
 class OsError : public Error {
-public:
+  public:
     OsError(int error_number, std::string path)
         : Error(path), error_number(error_number), path(std::move(path)) {}
     int error_number;
@@ -98,7 +98,7 @@ public:
 
 // I/O on a file that has been closed: Python's ValueError, with the interpreter's text.
 class ClosedFileError : public Error {
-public:
+  public:
     using Error::Error;
 };
 

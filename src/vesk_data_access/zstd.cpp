@@ -11,7 +11,8 @@ namespace py = pybind11;
 
 PYBIND11_MODULE(zstd, m) {
     m.doc() = "Zstandard decompression of single frames.";
-    py::object vesk_exception = py::module_::import("vesk_data_access.exception").attr("VeskException");
+    py::object vesk_exception =
+        py::module_::import("vesk_data_access.exception").attr("VeskException");
     PyObject* error = PyErr_NewExceptionWithDoc(
         "vesk_data_access.zstd.ZstdError",
         "A Zstandard frame is damaged, truncated or larger than the library accepts.",
@@ -27,8 +28,9 @@ PYBIND11_MODULE(zstd, m) {
         "decompress",
         [](const py::buffer& data) {
             py::buffer_info info = data.request();
-            std::span<const std::uint8_t> frame(static_cast<const std::uint8_t*>(info.ptr),
-                                                static_cast<std::size_t>(info.size * info.itemsize));
+            std::span<const std::uint8_t> frame(
+                static_cast<const std::uint8_t*>(info.ptr),
+                static_cast<std::size_t>(info.size * info.itemsize));
             std::vector<std::uint8_t> out;
             {
                 // The frame is borrowed from a buffer we hold a reference to; decompression

@@ -11,7 +11,9 @@ namespace vesk::io {
 
 namespace {
 
-[[noreturn]] void fail(const std::string& what) { throw ZstdError("Zstandard frame " + what); }
+[[noreturn]] void fail(const std::string& what) {
+    throw ZstdError("Zstandard frame " + what);
+}
 
 void check(std::size_t code, const char* stage) {
     if (ZSTD_isError(code) != 0) {
@@ -21,7 +23,9 @@ void check(std::size_t code, const char* stage) {
 
 }  // namespace
 
-void ZstdDecompressor::Deleter::operator()(ZSTD_DCtx_s* ctx) const noexcept { ZSTD_freeDCtx(ctx); }
+void ZstdDecompressor::Deleter::operator()(ZSTD_DCtx_s* ctx) const noexcept {
+    ZSTD_freeDCtx(ctx);
+}
 
 ZstdDecompressor::ZstdDecompressor() : ctx_(ZSTD_createDCtx()) {
     if (!ctx_) {
@@ -58,12 +62,14 @@ void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
             fail("declares more content than its blocks can hold");
         }
         if (declared > kMaxDecompressedSize) {
-            fail("declares " + std::to_string(declared) + " bytes of content, more than the limit of " +
+            fail("declares " + std::to_string(declared) +
+                 " bytes of content, more than the limit of " +
                  std::to_string(kMaxDecompressedSize));
         }
         if (declared <= kOneShotLimit) {
             out.resize(static_cast<std::size_t>(declared));
-            const std::size_t n = ZSTD_decompressDCtx(ctx_.get(), out.data(), out.size(), src, src_size);
+            const std::size_t n =
+                ZSTD_decompressDCtx(ctx_.get(), out.data(), out.size(), src, src_size);
             check(n, "one-shot");
             if (n != out.size()) {
                 fail("holds less content than it declares");

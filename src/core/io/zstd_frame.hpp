@@ -23,7 +23,7 @@ inline constexpr std::size_t kOneShotLimit = std::size_t{8} << 20;
 
 // One decompression context, reused for every frame.
 class ZstdDecompressor {
-public:
+  public:
     ZstdDecompressor();
     ~ZstdDecompressor();
     ZstdDecompressor(const ZstdDecompressor&) = delete;
@@ -41,7 +41,7 @@ public:
         return out;
     }
 
-private:
+  private:
     struct Deleter {
         void operator()(ZSTD_DCtx_s* ctx) const noexcept;
     };
