@@ -113,29 +113,44 @@ const EnumClass kQuanAnalysisTypes = {kCommonModule, "QuanAnalysisTypes", true,
 const EnumClass kSpectrumTypes = {kCommonModule, "SpectrumTypes", true, kSpectrumTypesMembers};
 const EnumClass kAnalysisTypes = {kCommonModule, "AnalysisTypes", true, kAnalysisTypesMembers};
 
-bool EnumClass::admits(std::int64_t value) const {
-    if (is_flag) {
-        // A bit-flag lookup accepts every combination of the members' bits (and nothing
-        // with a bit outside them).
-        std::int64_t mask = 0;
-        for (const EnumMember& m : members) {
-            mask |= m.value;
-        }
-        return value >= 0 && (value & ~mask) == 0;
-    }
+std::optional<std::int64_t> EnumClass::lookup(std::int64_t value) const {
     for (const EnumMember& m : members) {
         if (m.value == value) {
-            return true;
+            return value;
         }
     }
-    return false;
+    if (!is_flag) {
+        return std::nullopt;
+    }
+    // Flag's rule for a value without a member of its own: the flag bits are the OR of the
+    // single-bit members; the class's width is the bit length of the OR of all members
+    // (QuanAnalysisTypes.ALL widens it to eight bits without adding flag bits). A value must
+    // lie within that width, either sign, and may set no bit of the width outside the flag
+    // bits.
+    std::int64_t flag_mask = 0;
+    std::int64_t all_values = 0;
+    for (const EnumMember& m : members) {
+        all_values |= m.value;
+        if (m.value > 0 && (m.value & (m.value - 1)) == 0) {
+            flag_mask |= m.value;
+        }
+    }
+    std::int64_t all_bits = 0;
+    while (all_bits < all_values) {
+        all_bits = (all_bits << 1) | 1;
+    }
+    if (value < ~all_bits || value > all_bits || (value & (all_bits ^ flag_mask)) != 0) {
+        return std::nullopt;
+    }
+    return value < 0 ? all_bits + 1 + value : value;
 }
 
 std::int64_t check_enum_value(const EnumClass& cls, std::int64_t value) {
-    if (!cls.admits(value)) {
+    std::optional<std::int64_t> member = cls.lookup(value);
+    if (!member) {
         throw EnumValueError(std::string(cls.module), std::string(cls.name), value);
     }
-    return value;
+    return *member;
 }
 
 }  // namespace vesk::format

@@ -87,9 +87,14 @@ struct EnumClass {
     bool is_flag;
     std::span<const EnumMember> members;
 
-    // True when `value` is accepted by the class's lookup (a member value for plain
-    // enumerations; any combination of the members' bits for bit-flag classes).
-    [[nodiscard]] bool admits(std::int64_t value) const;
+    // The value of the member that the class's lookup `Cls(value)` returns, or nothing when
+    // the lookup raises ValueError. Plain enumerations accept their member values only.
+    // Bit-flag classes (strict boundary) accept their member values and every combination of
+    // their single-bit members; a negative value within the class's bit width stands for its
+    // two's complement there (PolarityTypes(-1) is BOTH), as the interpreter's Flag reads it.
+    [[nodiscard]] std::optional<std::int64_t> lookup(std::int64_t value) const;
+
+    [[nodiscard]] bool admits(std::int64_t value) const { return lookup(value).has_value(); }
 };
 
 inline constexpr std::string_view kEnumModule = "vesk_data_access._internal._enum";
@@ -114,8 +119,9 @@ inline constexpr std::array<const EnumClass*, 6> kPublicEnums = {
     &kCompoundTypes,     &kInstrumentManufacturers, &kPolarityTypes,
     &kQuanAnalysisTypes, &kSpectrumTypes,           &kAnalysisTypes};
 
-// Checked conversion of a stored integer into a member: throws EnumValueError (the Python
-// enumeration's own ValueError) when the class does not admit the value.
+// Checked conversion of a stored integer into a member: returns the member's value (see
+// EnumClass::lookup) and throws EnumValueError (the Python enumeration's own ValueError) when
+// the class does not admit the value.
 std::int64_t check_enum_value(const EnumClass& cls, std::int64_t value);
 
 inline VeskSymbol to_vesk_symbol(std::int64_t value) {
