@@ -52,7 +52,7 @@ class Reader {
     [[nodiscard]] std::optional<std::int64_t> revision_version() const { return revision_; }
 
     // ---- window and sub-buffers
-    [[nodiscard]] std::int64_t absolute_position() const { return origin_ + local_position_; }
+    [[nodiscard]] std::int64_t absolute_position() const;
     [[nodiscard]] std::int64_t file_channel_size() const { return stream_length_; }
     void set_buffer(std::int64_t position, std::int64_t required_size = 0,
                     bool force_update_buffer = false);
@@ -106,6 +106,20 @@ class Reader {
     [[nodiscard]] ZstdDecompressor& decompressor() { return decompressor_; }
 
   private:
+    [[nodiscard]] std::int64_t buffer_length() const;
+    // buffer[start : start + size] with Python's slice rules (negative bounds count from the
+    // end, out-of-range bounds are clamped).
+    [[nodiscard]] std::span<const std::uint8_t> slice(std::int64_t start, std::int64_t size) const;
+    // Makes the window the file bytes [position, position + size), fewer at the end of the
+    // file; a negative size reads to the end. Sets the origin.
+    void load_window(std::int64_t position, std::int64_t size);
+    void leave_block();
+    [[nodiscard]] std::int64_t read_twelve_bit();
+    [[nodiscard]] std::span<const std::uint8_t> read_fixed(std::uint8_t lead, std::int64_t width,
+                                                           const char* message);
+    template <typename T, std::int64_t Width, typename Decode>
+    [[nodiscard]] std::vector<T> read_segmented(std::uint8_t lead, Decode decode);
+
     FileSource source_;
     std::int64_t local_position_ = 0;
     std::int64_t origin_ = 0;
@@ -115,6 +129,7 @@ class Reader {
     bool in_block_ = false;
     std::vector<std::uint8_t> window_;
     std::vector<std::uint8_t> block_;
+    std::vector<std::uint8_t> spare_block_;
     ZstdDecompressor decompressor_;
     std::optional<std::int64_t> major_;
     std::optional<std::int64_t> minor_;
