@@ -7,6 +7,8 @@ MODULES = [
     "vesk_data_access",
     "vesk_data_access.exception",
     "vesk_data_access.zstd",
+    "vesk_data_access._internal._enum",
+    "vesk_data_access.common",
 ]
 
 

@@ -1,0 +1,57 @@
+// Builds a Python enumeration class from one of the core's member tables, through the
+// functional form of enum.Enum / enum.Flag, so that the class is a genuine subclass with the
+// table's members in definition order, module and qualified name.
+#pragma once
+
+#include <Python.h>
+
+#include <string_view>
+
+#include "format/enums.hpp"
+
+namespace vesk::bindings {
+
+[[nodiscard]] inline PyObject* new_str(std::string_view text) {
+    return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+}
+
+// `base` is enum.Enum or enum.Flag; `boundary` (may be null) is passed as `boundary=`. Returns
+// a new reference, or nullptr with a Python error set.
+[[nodiscard]] inline PyObject* make_enum_class(PyObject* base, const format::EnumClass& cls,
+                                               PyObject* boundary) {
+    PyObject* result = nullptr;
+    PyObject* name = new_str(cls.name);
+    PyObject* module = new_str(cls.module);
+    PyObject* members = PyList_New(0);
+    PyObject* args = nullptr;
+    PyObject* kwargs = PyDict_New();
+    bool ok = name != nullptr && module != nullptr && members != nullptr && kwargs != nullptr;
+    for (const format::EnumMember& m : cls.members) {
+        if (!ok) {
+            break;
+        }
+        PyObject* member_name = new_str(m.name);
+        PyObject* value = PyLong_FromLongLong(m.value);
+        PyObject* item = member_name != nullptr && value != nullptr
+                             ? PyTuple_Pack(2, member_name, value)
+                             : nullptr;
+        ok = item != nullptr && PyList_Append(members, item) == 0;
+        Py_XDECREF(member_name);
+        Py_XDECREF(value);
+        Py_XDECREF(item);
+    }
+    ok = ok && PyDict_SetItemString(kwargs, "module", module) == 0 &&
+         PyDict_SetItemString(kwargs, "qualname", name) == 0 &&
+         (boundary == nullptr || PyDict_SetItemString(kwargs, "boundary", boundary) == 0);
+    if (ok && (args = PyTuple_Pack(2, name, members)) != nullptr) {
+        result = PyObject_Call(base, args, kwargs);
+    }
+    Py_XDECREF(name);
+    Py_XDECREF(module);
+    Py_XDECREF(members);
+    Py_XDECREF(args);
+    Py_XDECREF(kwargs);
+    return result;
+}
+
+}  // namespace vesk::bindings
