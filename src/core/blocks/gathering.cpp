@@ -1,0 +1,45 @@
+#include "blocks/gathering.hpp"
+
+#include "blocks/dad.hpp"
+#include "blocks/spectrum.hpp"
+
+namespace vesk::blocks {
+
+using format::VeskSymbol;
+
+void gather_spectrum(io::Reader& reader, RangeGatherer& gatherer) {
+    reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_SPECTRUM);
+    const std::int64_t loop = reader.read_tiny_uint();
+    thread_local std::vector<Point> segment;
+    for (std::int64_t i = 0; i < loop; ++i) {
+        const VeskSymbol symbol = reader.read_vesk_symbol();
+        segment.clear();
+        // Every array of the segment is read (and its block closed) before feeding starts.
+        read_spectrum_segment(reader, symbol, segment);
+        bool stop = false;
+        for (const Point& p : segment) {
+            if (gatherer.feed(p.x, p.intensity)) {
+                stop = true;
+                break;
+            }
+        }
+        if (stop) {
+            return;
+        }
+    }
+    reader.confirm_vesk_symbol(VeskSymbol::END_OF_SPECTRUM);
+}
+
+void gather_dad_spectrum(io::Reader& reader, std::span<const double> wavelengths,
+                         RangeGatherer& gatherer) {
+    thread_local std::vector<double> intensities;
+    read_dad_block_intensities(reader, intensities);
+    for (std::size_t i = 0; i < wavelengths.size(); ++i) {
+        if (gatherer.feed(wavelengths[i], i < intensities.size() ? intensities[i] : 0.0)) {
+            return;
+        }
+    }
+    reader.confirm_vesk_symbol(VeskSymbol::END_OF_SPECTRUM);
+}
+
+}  // namespace vesk::blocks

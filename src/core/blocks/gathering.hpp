@@ -1,0 +1,80 @@
+// Multiple-range gathering: the points of one spectrum filed into every x range that holds
+// them, without building the spectrum's point list. Decoding stops as soon as every range
+// has seen a point above it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "format/points.hpp"
+#include "io/reader.hpp"
+
+namespace vesk::blocks {
+
+// One range as the caller hands it in. `closed` is true once a point above the range was
+// seen in the current spectrum. `unusable` marks a range whose fields could not be had; it
+// fails (UnusableRange) at the first point that reaches it while it is still open.
+struct RangeTarget {
+    double min = 0.0;
+    double max = 0.0;
+    double minimum_intensity = 0.0;
+    bool closed = false;
+    bool unusable = false;
+};
+
+struct UnusableRange {
+    std::size_t index;
+};
+
+// A point collected by range `range`, in feeding order.
+struct CollectedPoint {
+    std::size_t range;
+    Point point;
+};
+
+class RangeGatherer {
+  public:
+    explicit RangeGatherer(std::vector<RangeTarget> targets) : targets_(std::move(targets)) {}
+
+    // Files one point; true when every range is closed for this spectrum (at once for no
+    // ranges). Both ends are inclusive; a NaN x lands in every open range.
+    bool feed(double x, double intensity) {
+        std::size_t closed = 0;
+        for (std::size_t i = 0; i < targets_.size(); ++i) {
+            RangeTarget& t = targets_[i];
+            if (t.closed) {
+                ++closed;
+            } else if (t.unusable) {
+                throw UnusableRange{i};
+            } else if (t.min > x) {
+                // below the range
+            } else if (t.max < x) {
+                t.closed = true;
+                ++closed;
+            } else if (!(t.minimum_intensity > intensity)) {
+                collected_.push_back(CollectedPoint{i, Point{x, intensity}});
+            }
+        }
+        return closed == targets_.size();
+    }
+
+    [[nodiscard]] const std::vector<RangeTarget>& targets() const { return targets_; }
+    [[nodiscard]] const std::vector<CollectedPoint>& collected() const { return collected_; }
+
+  private:
+    std::vector<RangeTarget> targets_;
+    std::vector<CollectedPoint> collected_;
+};
+
+// Mass-spectrum block at the cursor: every segment's points are fed in stored order; after
+// the segment in which every range closed, returns at once (the rest of the block and its end
+// marker stay unread).
+void gather_spectrum(io::Reader& reader, RangeGatherer& gatherer);
+
+// DAD block at the cursor: all segments are read, then each wavelength is fed with its
+// intensity (0 beyond the last); an early stop leaves END_OF_SPECTRUM unread.
+void gather_dad_spectrum(io::Reader& reader, std::span<const double> wavelengths,
+                         RangeGatherer& gatherer);
+
+}  // namespace vesk::blocks
