@@ -5,8 +5,11 @@
 
 #include <Python.h>
 
+#include <span>
+#include <string>
 #include <string_view>
 
+#include "bindings/module_building.hpp"
 #include "format/enums.hpp"
 
 namespace vesk::bindings {
@@ -52,6 +55,29 @@ namespace vesk::bindings {
     Py_XDECREF(args);
     Py_XDECREF(kwargs);
     return result;
+}
+
+// Binds `Enum` (and `Flag` when `bind_flag`) of the enum module as module attributes, then
+// creates every class of `classes` and binds it under its name, in order. Bit-flag classes
+// are made with the strict boundary: the interpreter's default differs between patch releases,
+// and strict is what we document (a value with an unknown bit raises ValueError). False with a
+// Python error set.
+[[nodiscard]] inline bool add_enum_classes(PyObject* module, bool bind_flag,
+                                           std::span<const format::EnumClass* const> classes) {
+    PyObject* enum_base = import_attr("enum", "Enum");
+    PyObject* flag_base = enum_base != nullptr ? import_attr("enum", "Flag") : nullptr;
+    PyObject* strict = flag_base != nullptr ? import_attr("enum", "STRICT") : nullptr;
+    bool ok = strict != nullptr && add_to_module(module, "Enum", Py_NewRef(enum_base)) &&
+              (!bind_flag || add_to_module(module, "Flag", Py_NewRef(flag_base)));
+    for (const format::EnumClass* cls : classes) {
+        ok = ok && add_to_module(module, std::string(cls->name).c_str(),
+                                 cls->is_flag ? make_enum_class(flag_base, *cls, strict)
+                                              : make_enum_class(enum_base, *cls, nullptr));
+    }
+    Py_XDECREF(enum_base);
+    Py_XDECREF(flag_base);
+    Py_XDECREF(strict);
+    return ok;
 }
 
 }  // namespace vesk::bindings

@@ -22,7 +22,6 @@
 namespace {
 
 using vesk::bindings::add_to_module;
-using vesk::bindings::import_attr;
 using vesk::bindings::to_double;
 using vesk::bindings::to_int32;
 
@@ -677,22 +676,7 @@ PyMODINIT_FUNC PyInit_common() {
     if (module == nullptr) {
         return nullptr;
     }
-    PyObject* enum_base = import_attr("enum", "Enum");
-    PyObject* flag_base = enum_base != nullptr ? import_attr("enum", "Flag") : nullptr;
-    // The interpreter's default boundary for Flag differs between patch releases; strict is
-    // the behaviour we document (a value with an unknown bit raises ValueError).
-    PyObject* strict = flag_base != nullptr ? import_attr("enum", "STRICT") : nullptr;
-    bool ok = strict != nullptr && add_to_module(module, "Enum", Py_NewRef(enum_base)) &&
-              add_to_module(module, "Flag", Py_NewRef(flag_base));
-    for (const vesk::format::EnumClass* cls : vesk::format::kPublicEnums) {
-        ok = ok && add_to_module(module, std::string(cls->name).c_str(),
-                                 cls->is_flag
-                                     ? vesk::bindings::make_enum_class(flag_base, *cls, strict)
-                                     : vesk::bindings::make_enum_class(enum_base, *cls, nullptr));
-    }
-    Py_XDECREF(enum_base);
-    Py_XDECREF(flag_base);
-    Py_XDECREF(strict);
+    bool ok = vesk::bindings::add_enum_classes(module, true, vesk::format::kPublicEnums);
     ok = ok && add_type(module, "ValueRange", &value_range_type) &&
          add_type(module, "SpectrumPoint", &spectrum_point_type) &&
          add_type(module, "SpectrumBasedChromatogramPoint", &spectrum_based_point_type) &&

@@ -3,16 +3,10 @@
 // import from the core's member tables so that both languages share one list.
 #include <Python.h>
 
-#include <string>
-
 #include "bindings/enum_class.hpp"
-#include "bindings/module_building.hpp"
 #include "format/enums.hpp"
 
 namespace {
-
-using vesk::bindings::add_to_module;
-using vesk::bindings::import_attr;
 
 PyModuleDef enum_module = {
     PyModuleDef_HEAD_INIT,
@@ -33,13 +27,7 @@ PyMODINIT_FUNC PyInit__enum() {
     if (module == nullptr) {
         return nullptr;
     }
-    PyObject* enum_base = import_attr("enum", "Enum");
-    bool ok = add_to_module(module, "Enum", Py_XNewRef(enum_base));
-    for (const vesk::format::EnumClass* cls : vesk::format::kFormatEnums) {
-        ok = ok && add_to_module(module, std::string(cls->name).c_str(),
-                                 vesk::bindings::make_enum_class(enum_base, *cls, nullptr));
-    }
-    Py_XDECREF(enum_base);
+    bool ok = vesk::bindings::add_enum_classes(module, false, vesk::format::kFormatEnums);
     if (!ok) {
         Py_DECREF(module);
         return nullptr;
