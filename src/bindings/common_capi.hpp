@@ -41,6 +41,13 @@ struct CommonApi {
 inline const CommonApi* common_api() {
     static const CommonApi* api = nullptr;
     if (api == nullptr) {
+        // PyCapsule_Import imports only the top-level package and then looks the rest up as
+        // attributes, which fails while nothing has imported the submodule yet.
+        PyObject* module = PyImport_ImportModule("vesk_data_access.common");
+        if (module == nullptr) {
+            return nullptr;
+        }
+        Py_DECREF(module);
         api = static_cast<const CommonApi*>(PyCapsule_Import(kCommonCapsuleName, 0));
         if (api != nullptr && api->version != kCommonApiVersion) {
             PyErr_SetString(PyExc_ImportError, "vesk_data_access.common: C API version mismatch");

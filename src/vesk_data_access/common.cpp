@@ -63,8 +63,10 @@ extern PyTypeObject spectrum_point_type;
 extern PyTypeObject chromatogram_point_type;
 extern PyTypeObject spectrum_based_point_type;
 
-// Allocation for objects the library creates itself (the types hold no references, so they are
-// not tracked by the garbage collector, and every field is written right after).
+// Allocation for objects the library creates itself: the types hold no references (no garbage
+// collector tracking) and every field is written right after, so the object allocator and
+// PyObject_Init do; the generic tp_alloc (zeroing, GC checks) made the million-point list
+// about 1.5 times slower. A free list would not help there: the points all live at once.
 template <typename T>
 T* alloc_object(PyTypeObject* type) {
     void* memory = PyObject_Malloc(sizeof(T));
