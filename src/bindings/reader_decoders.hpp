@@ -1,17 +1,479 @@
 // The block decoders of QepFileReader (chromatograms, spectra in every encoding, DAD spectra,
-// multiple-range gathering) and the class XicInfo, added to the _reader module.
+// multiple-range gathering, the packed-array helpers) and the class XicInfo, added to the
+// _reader module. All decoding happens in the core; these wrappers convert arguments and turn
+// the core's vectors into Python lists in one pass.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bindings/common_capi.hpp"
+#include "bindings/convert.hpp"
+#include "bindings/guard.hpp"
 #include "bindings/reader_handle.hpp"
+#include "blocks/add_zero.hpp"
+#include "blocks/chromatogram.hpp"
+#include "blocks/dad.hpp"
+#include "blocks/efficient_spectrum.hpp"
+#include "blocks/gathering.hpp"
+#include "blocks/spectrum.hpp"
+#include "format/packed.hpp"
 
 namespace vesk::bindings {
 
-// Adds the decoder methods to QepFileReader.
-inline void add_block_decoders(ReaderClass& /*cls*/) {}
+namespace decoders_detail {
 
-// Defines XicInfo in module `m` (after QepFileReader, IntegerBitConverter and DateTimeParser).
-inline void add_xic_info(py::module_& /*m*/) {}
+inline constexpr const char* kReaderClass = "QepFileReader";
+inline constexpr const char* kXicInfoClass = "XicInfo";
+
+inline const CommonApi& api() {
+    const CommonApi* a = common_api();
+    if (a == nullptr) {
+        throw py::error_already_set();
+    }
+    return *a;
+}
+
+inline py::object checked(PyObject* obj) {
+    if (obj == nullptr) {
+        throw py::error_already_set();
+    }
+    return py::reinterpret_steal<py::object>(obj);
+}
+
+inline py::object spectrum_points(const std::vector<Point>& points) {
+    return checked(
+        api().spectrum_point_list(points.data(), static_cast<Py_ssize_t>(points.size())));
+}
+
+inline py::object chromatogram_points(const std::vector<Point>& points) {
+    return checked(
+        api().chromatogram_point_list(points.data(), static_cast<Py_ssize_t>(points.size())));
+}
+
+inline double as_double(const py::handle& obj) {
+    double value = 0.0;
+    if (!to_double(obj.ptr(), value)) {
+        throw py::error_already_set();
+    }
+    return value;
+}
+
+// A Python int of any 128-bit value.
+inline py::object int_of(__int128 value) {
+    if (value >= INT64_MIN && value <= INT64_MAX) {
+        return checked(PyLong_FromLongLong(static_cast<long long>(value)));
+    }
+    const bool negative = value < 0;
+    unsigned __int128 magnitude =
+        negative ? static_cast<unsigned __int128>(0) - static_cast<unsigned __int128>(value)
+                 : static_cast<unsigned __int128>(value);
+    std::string digits;
+    while (magnitude != 0) {
+        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+        magnitude /= 10;
+    }
+    if (negative) {
+        digits.insert(digits.begin(), '-');
+    }
+    return checked(PyLong_FromString(digits.c_str(), nullptr, 10));
+}
+
+template <typename T>
+py::object int_list(const std::vector<T>& values) {
+    py::object list = checked(PyList_New(static_cast<Py_ssize_t>(values.size())));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        PyList_SET_ITEM(
+            list.ptr(), static_cast<Py_ssize_t>(i),
+            checked(PyLong_FromLongLong(static_cast<long long>(values[i]))).release().ptr());
+    }
+    return list;
+}
+
+inline py::object float_list(const std::vector<double>& values) {
+    py::object list = checked(PyList_New(static_cast<Py_ssize_t>(values.size())));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
+                        checked(PyFloat_FromDouble(values[i])).release().ptr());
+    }
+    return list;
+}
+
+// The bytes of any buffer (bytes, bytearray, memoryview) as a borrowed span.
+struct BorrowedBytes {
+    explicit BorrowedBytes(const py::object& obj) {
+        if (PyObject_GetBuffer(obj.ptr(), &view, PyBUF_SIMPLE) != 0) {
+            throw py::error_already_set();
+        }
+    }
+    ~BorrowedBytes() { PyBuffer_Release(&view); }
+    BorrowedBytes(const BorrowedBytes&) = delete;
+    BorrowedBytes& operator=(const BorrowedBytes&) = delete;
+    [[nodiscard]] std::span<const std::uint8_t> span() const {
+        return {static_cast<const std::uint8_t*>(view.buf), static_cast<std::size_t>(view.len)};
+    }
+    Py_buffer view{};
+};
+
+// A sequence of numbers (len and indexing) as doubles.
+inline std::vector<double> doubles_of(const py::object& sequence) {
+    const Py_ssize_t n = PyObject_Length(sequence.ptr());
+    if (n < 0) {
+        throw py::error_already_set();
+    }
+    std::vector<double> out(static_cast<std::size_t>(n));
+    if (PyList_CheckExact(sequence.ptr()) || PyTuple_CheckExact(sequence.ptr())) {
+        PyObject** items = PySequence_Fast_ITEMS(sequence.ptr());
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            out[static_cast<std::size_t>(i)] = as_double(items[i]);
+        }
+        return out;
+    }
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        out[static_cast<std::size_t>(i)] =
+            as_double(checked(PySequence_GetItem(sequence.ptr(), i)));
+    }
+    return out;
+}
+
+// ---- __add_zero on Python lists, with the interpreter's own look-up and assignment errors
+struct PyListZeroOps {
+    PyObject* filtered;
+    PyObject* filtered_intensities;
+    PyObject* steps;
+    PyObject* intensities;
+
+    [[nodiscard]] std::size_t filtered_size() const {
+        const Py_ssize_t n = PyObject_Length(filtered);
+        if (n < 0) {
+            throw py::error_already_set();
+        }
+        return static_cast<std::size_t>(n);
+    }
+    [[nodiscard]] std::int64_t filtered_step(std::size_t i) const {
+        py::object item = checked(PySequence_GetItem(filtered, static_cast<Py_ssize_t>(i)));
+        const long long value = PyLong_AsLongLong(item.ptr());
+        if (value == -1 && PyErr_Occurred()) {
+            throw py::error_already_set();
+        }
+        return value;
+    }
+    void set_step(std::size_t c, __int128 value) { assign(steps, c, int_of(value)); }
+    void set_zero_intensity(std::size_t c) { assign(intensities, c, checked(PyLong_FromLong(0))); }
+    void copy_intensity(std::size_t c, std::size_t i) {
+        py::object item =
+            checked(PySequence_GetItem(filtered_intensities, static_cast<Py_ssize_t>(i)));
+        assign(intensities, c, item);
+    }
+    static void assign(PyObject* list, std::size_t c, const py::object& value) {
+        if (PySequence_SetItem(list, static_cast<Py_ssize_t>(c), value.ptr()) != 0) {
+            throw py::error_already_set();
+        }
+    }
+};
+
+// ---- XicInfo objects as gathering targets
+
+// The mangled XicInfo field names, built once.
+struct XicFields {
+    std::string is_break_to_read = mangled(kXicInfoClass, "is_break_to_read");
+    std::string mz_range = mangled(kXicInfoClass, "mz_range");
+    std::string minimum_intensity = mangled(kXicInfoClass, "minimum_intensity");
+    std::string spectrum_point = mangled(kXicInfoClass, "spectrum_point");
+};
+
+inline const XicFields& xic_fields() {
+    static const XicFields fields;
+    return fields;
+}
+
+// Reads every XicInfo of `xic_arr` into the gatherer's targets. A field that cannot be had
+// marks its target unusable and keeps the error, raised when a point first reaches it (as a
+// Python loop would meet it).
+class XicTargets {
+  public:
+    explicit XicTargets(const py::object& xic_arr) {
+        const Py_ssize_t n = PyObject_Length(xic_arr.ptr());
+        if (n < 0) {
+            throw py::error_already_set();
+        }
+        std::vector<blocks::RangeTarget> targets(static_cast<std::size_t>(n));
+        infos_.reserve(static_cast<std::size_t>(n));
+        errors_.resize(static_cast<std::size_t>(n));
+        for (Py_ssize_t i = 0; i < n; ++i) {
+            py::object info = checked(PySequence_GetItem(xic_arr.ptr(), i));
+            blocks::RangeTarget& t = targets[static_cast<std::size_t>(i)];
+            try {
+                t.closed = py::bool_(info.attr(xic_fields().is_break_to_read.c_str()));
+                if (!t.closed) {
+                    py::object range = info.attr(xic_fields().mz_range.c_str());
+                    t.min = as_double(range.attr("min"));
+                    t.max = as_double(range.attr("max"));
+                    t.minimum_intensity =
+                        as_double(info.attr(xic_fields().minimum_intensity.c_str()));
+                }
+            } catch (py::error_already_set& e) {
+                t.unusable = true;
+                errors_[static_cast<std::size_t>(i)].emplace(std::move(e));
+            }
+            infos_.push_back(std::move(info));
+        }
+        gatherer_.emplace(std::move(targets));
+        was_closed_.reserve(static_cast<std::size_t>(n));
+        for (const auto& t : gatherer_->targets()) {
+            was_closed_.push_back(t.closed);
+        }
+    }
+
+    [[nodiscard]] blocks::RangeGatherer& gatherer() { return *gatherer_; }
+
+    // Runs `decode` and files what it gathered into the XicInfo objects, also when it fails
+    // (points filed before a failure stay filed).
+    template <typename Decode>
+    void run(Decode&& decode) {
+        try {
+            decode(*gatherer_);
+        } catch (const blocks::UnusableRange& u) {
+            flush();
+            errors_[u.index]->restore();
+            throw py::error_already_set();
+        } catch (...) {
+            flush();
+            throw;
+        }
+        flush();
+    }
+
+  private:
+    void flush() {
+        const CommonApi& common = api();
+        std::vector<py::object> lists(infos_.size());
+        for (const blocks::CollectedPoint& c : gatherer_->collected()) {
+            py::object& list = lists[c.range];
+            if (!list) {
+                list = infos_[c.range].attr(xic_fields().spectrum_point.c_str());
+            }
+            py::object point = checked(common.new_spectrum_point(c.point.x, c.point.intensity));
+            if (PyList_CheckExact(list.ptr())) {
+                if (PyList_Append(list.ptr(), point.ptr()) != 0) {
+                    throw py::error_already_set();
+                }
+            } else {
+                list.attr("append")(point);
+            }
+        }
+        const auto& targets = gatherer_->targets();
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            if (targets[i].closed && !was_closed_[i]) {
+                infos_[i].attr(xic_fields().is_break_to_read.c_str()) = py::bool_(true);
+                was_closed_[i] = true;
+            }
+        }
+    }
+
+    std::vector<py::object> infos_;
+    std::vector<std::optional<py::error_already_set>> errors_;
+    std::optional<blocks::RangeGatherer> gatherer_;
+    std::vector<bool> was_closed_;
+};
+
+}  // namespace decoders_detail
+
+// Adds the decoder methods to QepFileReader.
+inline void add_block_decoders(ReaderClass& cls) {
+    namespace d = decoders_detail;
+    using Points = std::vector<Point>;
+    const auto name = [](const char* n) { return mangled(d::kReaderClass, n); };
+
+    // ---- packed arrays
+    cls.def(
+        name("read_compressed_int_array").c_str(),
+        [](ReaderHandle&, const py::object& unwrapped_bytes, std::int64_t size) {
+            d::BorrowedBytes bytes(unwrapped_bytes);
+            std::vector<std::int32_t> values;
+            format::decode_planar_int32(bytes.span(), size, values);
+            return d::int_list(values);
+        },
+        py::arg("unwrapped_bytes"), py::arg("size"));
+    cls.def(
+        name("read_compressed_long_array").c_str(),
+        [](ReaderHandle&, const py::object& unwrapped_bytes, std::int64_t size) {
+            d::BorrowedBytes bytes(unwrapped_bytes);
+            std::vector<std::int64_t> values;
+            format::decode_planar_int64(bytes.span(), size, values);
+            return d::int_list(values);
+        },
+        py::arg("unwrapped_bytes"), py::arg("size"));
+    cls.def(
+        name("read_float_array").c_str(),
+        [](ReaderHandle& self, std::int64_t size) {
+            return d::float_list(self.core.read_float_array(size));
+        },
+        py::arg("size"));
+    cls.def(
+        name("convert_compression_ready_int_to_int").c_str(),
+        [](ReaderHandle&, std::int64_t compression_ready_int) {
+            return format::from_compression_ready(compression_ready_int);
+        },
+        py::arg("compression_ready_int"));
+    cls.def(
+        name("convert_int_to_compression_ready_int").c_str(),
+        [](ReaderHandle&, std::int64_t int_value) {
+            return d::int_of(format::to_compression_ready(int_value));
+        },
+        py::arg("int_value"));
+
+    // ---- chromatogram and spectrum blocks
+    cls.def(name("read_chromatogram").c_str(), [](ReaderHandle& self) {
+        return d::chromatogram_points(blocks::read_chromatogram(self.core));
+    });
+    cls.def(name("read_spectrum").c_str(), [](ReaderHandle& self) {
+        return d::spectrum_points(blocks::read_spectrum(self.core));
+    });
+    using SegmentDecoder = void (*)(io::Reader&, Points&);
+    const std::pair<const char*, SegmentDecoder> efficient[] = {
+        {"read_zstd_efficient_spectrum", &blocks::read_zstd_efficient_spectrum},
+        {"read_efficient_mz_compressed_spectrum", &blocks::read_efficient_mz_compressed_spectrum},
+        {"read_efficient_sciex_spectrum", &blocks::read_efficient_sciex_spectrum},
+        {"read_efficient_agilent_spectrum", &blocks::read_efficient_agilent_spectrum},
+    };
+    for (const auto& [method, decoder] : efficient) {
+        cls.def(name(method).c_str(), [decoder](ReaderHandle& self) {
+            Points points;
+            decoder(self.core, points);
+            return d::spectrum_points(points);
+        });
+    }
+    cls.def(
+        name("get_sciex_mass").c_str(),
+        [](ReaderHandle&, const py::object& bin_index, const py::object& ca, const py::object& t0,
+           const py::object& resolution) {
+            return blocks::sciex_mass(d::as_double(bin_index), d::as_double(ca), d::as_double(t0),
+                                      d::as_double(resolution));
+        },
+        py::arg("bin_index"), py::arg("ca"), py::arg("t0"), py::arg("resolution"));
+    cls.def(
+        name("add_zero").c_str(),
+        [](ReaderHandle&, const py::object& min_index_diff, const py::object& filtered_index_arr,
+           const py::object& filtered_intensity_arr, const py::object& index_arr,
+           const py::object& intensity_arr) {
+            std::int32_t diff = 0;
+            if (!to_int32(min_index_diff.ptr(), diff)) {
+                throw py::error_already_set();
+            }
+            d::PyListZeroOps ops{filtered_index_arr.ptr(), filtered_intensity_arr.ptr(),
+                                 index_arr.ptr(), intensity_arr.ptr()};
+            blocks::add_zero(diff, ops);
+        },
+        py::arg("min_index_diff"), py::arg("filtered_index_arr"), py::arg("filtered_intensity_arr"),
+        py::arg("index_arr"), py::arg("intensity_arr"));
+
+    // ---- DAD blocks
+    cls.def(name("get_dad_intensities").c_str(), [](ReaderHandle& self) {
+        std::vector<double> values;
+        if (blocks::read_dad_intensities(self.core, values)) {
+            // Efficient option 0 keeps the stored integers as ints.
+            std::vector<std::int64_t> integers(values.begin(), values.end());
+            return d::int_list(integers);
+        }
+        return d::float_list(values);
+    });
+    cls.def(
+        name("read_dad_spectrum").c_str(),
+        [](ReaderHandle& self, const py::object& wavelength_arr) {
+            const std::vector<double> wavelengths = d::doubles_of(wavelength_arr);
+            return d::spectrum_points(blocks::read_dad_spectrum(self.core, wavelengths));
+        },
+        py::arg("wavelength_arr"));
+
+    // ---- multiple-range gathering
+    cls.def(
+        name("set_xic_info").c_str(),
+        [](ReaderHandle&, const py::object& xic_arr, const py::object& mz,
+           const py::object& intensity) {
+            const double x = d::as_double(mz);
+            const double y = d::as_double(intensity);
+            d::XicTargets targets(xic_arr);
+            bool all_closed = false;
+            targets.run([&](blocks::RangeGatherer& g) { all_closed = g.feed(x, y); });
+            return all_closed;
+        },
+        py::arg("xic_arr"), py::arg("mz"), py::arg("intensity"));
+    cls.def(
+        name("read_spectrum_for_multiple_xic").c_str(),
+        [](ReaderHandle& self, const py::object& xic_arr) {
+            d::XicTargets targets(xic_arr);
+            targets.run([&](blocks::RangeGatherer& g) { blocks::gather_spectrum(self.core, g); });
+        },
+        py::arg("xic_arr"));
+    cls.def(
+        name("read_dad_spectrum_for_multiple_xic").c_str(),
+        [](ReaderHandle& self, const py::object& xic_arr, const py::object& wavelength_arr) {
+            d::XicTargets targets(xic_arr);
+            const std::vector<double> wavelengths = d::doubles_of(wavelength_arr);
+            targets.run([&](blocks::RangeGatherer& g) {
+                blocks::gather_dad_spectrum(self.core, wavelengths, g);
+            });
+        },
+        py::arg("xic_arr"), py::arg("wavelength_arr"));
+}
+
+// Defines XicInfo in module `m` (after QepFileReader, IntegerBitConverter and DateTimeParser):
+// a plain Python class, since its fields are instance attributes that the max plot resets and
+// extends directly.
+inline void add_xic_info(py::module_& m) {
+    namespace d = decoders_detail;
+    const auto field = [](const char* n) { return mangled(d::kXicInfoClass, n); };
+    py::dict ns;
+    ns["__module__"] = m.attr("__name__");
+    ns["__qualname__"] = d::kXicInfoClass;
+    ns[field("is_break_to_read").c_str()] = py::bool_(false);
+    ns[field("mz_range").c_str()] = py::none();
+    py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type));
+    py::object object_type =
+        py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyBaseObject_Type));
+    py::object cls = type(d::kXicInfoClass, py::make_tuple(object_type), ns);
+    add_construction_guard(cls);
+
+    py::cpp_function create(
+        [object_type](const py::object& cls_arg, const py::object& mz_range) {
+            py::object self = object_type.attr("__new__")(cls_arg);
+            self.attr(mangled(d::kXicInfoClass, "minimum_intensity").c_str()) =
+                py::float_(-std::numeric_limits<double>::max());
+            self.attr(mangled(d::kXicInfoClass, "spectrum_point").c_str()) = py::list();
+            self.attr(mangled(d::kXicInfoClass, "xic").c_str()) = py::list();
+            self.attr(mangled(d::kXicInfoClass, "mz_range").c_str()) = mz_range;
+            return self;
+        },
+        py::name(field("create_instance").c_str()), py::arg("cls"), py::arg("mz_range"));
+    cls.attr(field("create_instance").c_str()) = d::checked(PyClassMethod_New(create.ptr()));
+
+    cls.attr(field("get_xic_list").c_str()) = py::staticmethod(py::cpp_function(
+        [cls_handle = cls](const py::object& mass_range_list) {
+            py::list out;
+            py::object factory =
+                cls_handle.attr(mangled(d::kXicInfoClass, "create_instance").c_str());
+            for (py::handle range : mass_range_list) {
+                out.append(factory(range));
+            }
+            return out;
+        },
+        py::name(field("get_xic_list").c_str()), py::arg("mass_range_list")));
+    cls.attr(field("get_spectrum_list").c_str()) = py::staticmethod(py::cpp_function(
+        [](const py::object& xic_info_arr) {
+            py::list out;
+            for (py::handle info : xic_info_arr) {
+                out.append(info.attr(mangled(d::kXicInfoClass, "xic").c_str()));
+            }
+            return out;
+        },
+        py::name(field("get_spectrum_list").c_str()), py::arg("xic_info_arr")));
+    m.attr(d::kXicInfoClass) = cls;
+}
 
 }  // namespace vesk::bindings
