@@ -9,6 +9,7 @@ MODULES = [
     "vesk_data_access.zstd",
     "vesk_data_access._internal._enum",
     "vesk_data_access.common",
+    "vesk_data_access._internal._reader",
 ]
 
 
@@ -24,3 +25,26 @@ def test_exception_hierarchy():
     assert issubclass(VeskException, Exception)
     assert str(VeskException("File not found: x")) == "File not found: x"
     assert str(VeskVersionException("v")) == "v"
+
+
+def test_reader_module_attributes_in_load_order():
+    import datetime, itertools, os, struct, sys as sys_module
+
+    from dateutil.tz import tzlocal
+
+    from vesk_data_access import common, zstd
+    from vesk_data_access._internal import _enum, _reader
+    from vesk_data_access.exception import VeskException
+
+    names = [k for k in vars(_reader) if not k.startswith("__")]
+    expected = ["tzlocal", "zstd", "VeskSymbols", "VeskException", "SpectrumPoint",
+                "ChromatogramPoint", "datetime", "os", "struct", "sys", "itertools",
+                "QepFileReader", "IntegerBitConverter", "DateTimeParser", "XicInfo"]
+    assert [n for n in names if n in expected] == [n for n in expected if n in names]
+    assert set(expected) - set(names) <= {"XicInfo"}  # XicInfo comes with the decoders
+    assert _reader.tzlocal is tzlocal and _reader.zstd is zstd
+    assert _reader.VeskSymbols is _enum.VeskSymbols and _reader.VeskException is VeskException
+    assert _reader.SpectrumPoint is common.SpectrumPoint
+    assert _reader.ChromatogramPoint is common.ChromatogramPoint
+    assert (_reader.datetime, _reader.os, _reader.struct, _reader.sys, _reader.itertools) == (
+        datetime, os, struct, sys_module, itertools)

@@ -21,6 +21,11 @@ struct ReaderHandle {
     py::object major_version;
     py::object minor_version;
     py::object revision_version;
+    // The three IntegerBitConverter objects and the DateTimeParser made at creation.
+    py::object convert_uint_6;
+    py::object convert_uint_11;
+    py::object convert_uint_12;
+    py::object datetime_parser;
 };
 
 using ReaderClass = py::class_<ReaderHandle, std::shared_ptr<ReaderHandle>>;

@@ -1,0 +1,39 @@
+"""Shared fixtures: byte fixtures written to temporary files and opened with the reader."""
+
+import sys
+from pathlib import Path
+
+import pytest
+
+# The test writer lives next to the tests and is imported as `vesk_writer`.
+sys.path.insert(0, str(Path(__file__).parent))
+
+
+def open_reader(path):
+    """A QepFileReader on `path`, made the one way the package makes readers."""
+    from vesk_data_access._internal._reader import QepFileReader
+
+    return QepFileReader._QepFileReader__create_instance(str(path))
+
+
+@pytest.fixture
+def write_file(tmp_path):
+    """write_file(data) -> path of a new temporary file holding `data`."""
+    counter = iter(range(1_000_000))
+
+    def write(data: bytes) -> Path:
+        path = tmp_path / f"fixture_{next(counter)}.vesk"
+        path.write_bytes(bytes(data))
+        return path
+
+    return write
+
+
+@pytest.fixture
+def make_reader(write_file):
+    """make_reader(data) -> a QepFileReader over a temporary file holding `data`."""
+
+    def make(data: bytes):
+        return open_reader(write_file(data))
+
+    return make
