@@ -1,0 +1,299 @@
+// The C++ objects behind the record classes of `_description` and the structure classes of
+// `_index`. Other modules take them through pybind11's shared type registry (a FunctionIndex
+// made in `_index` casts to FunctionIndexHandle& in `qual`) and read the core structs directly;
+// the cached Python objects keep the identity the Python side sees (the same dictionary, list
+// or range from every read of a field).
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <optional>
+
+#include "bindings/reader_handle.hpp"
+#include "bindings/record_values.hpp"
+#include "records/acquisition_conditions.hpp"
+#include "records/function_description.hpp"
+#include "records/measurement_description.hpp"
+#include "records/spectrum_description.hpp"
+#include "structure/conversion_options.hpp"
+#include "structure/index_entries.hpp"
+#include "structure/jump_table.hpp"
+
+namespace vesk::bindings {
+
+namespace py = pybind11;
+
+// Fields of a record kind that carries supplemental properties: the dictionary is made on
+// first use and kept, and a later read fills the same dictionary.
+struct SupplementalCache {
+    py::object dict;
+
+    py::object get(const records::SupplementalProperties& props) {
+        if (!dict) {
+            sync_supplemental(dict, props);
+        }
+        return dict;
+    }
+    void after_read(const records::SupplementalProperties& props) {
+        if (dict) {
+            sync_supplemental(dict, props);
+        }
+    }
+};
+
+// ---------------------------------------------------------------- description records
+
+struct MeasurementDescriptionHandle {
+    std::shared_ptr<records::MeasurementDescription> core =
+        std::make_shared<records::MeasurementDescription>();
+    SupplementalCache supplemental;
+    py::object date_time;
+
+    void after_read() {
+        date_time = py::object();
+        supplemental.after_read(core->supplemental_properties);
+    }
+    py::object measurement_date_time() {
+        if (!date_time) {
+            date_time = core->measurement_date_time_ticks
+                            ? datetime_from_ticks(*core->measurement_date_time_ticks)
+                            : py::none();
+        }
+        return date_time;
+    }
+};
+
+struct VendorSpecificAdditionalConditionHandle {
+    std::shared_ptr<records::VendorSpecificAdditionalCondition> core =
+        std::make_shared<records::VendorSpecificAdditionalCondition>();
+
+    void after_read() {}
+};
+
+struct TripleQScanConditionHandle {
+    std::shared_ptr<records::TripleQScanCondition> core =
+        std::make_shared<records::TripleQScanCondition>();
+    py::object q1_range;
+    py::object q3_range;
+
+    void after_read() { q1_range = q3_range = py::object(); }
+};
+
+struct AcquisitionCoreConditionHandle {
+    std::shared_ptr<records::AcquisitionCoreCondition> core =
+        std::make_shared<records::AcquisitionCoreCondition>();
+    py::object mass_range;
+    py::object vendor_specific_additional_condition;
+    py::object triple_q_scan_condition;
+
+    void after_read() {
+        mass_range = vendor_specific_additional_condition = triple_q_scan_condition = py::object();
+    }
+    py::object vendor() {
+        if (!vendor_specific_additional_condition) {
+            const auto& nested = core->vendor_specific_additional_condition;
+            vendor_specific_additional_condition =
+                nested ? py::cast(std::make_shared<VendorSpecificAdditionalConditionHandle>(
+                             VendorSpecificAdditionalConditionHandle{nested}))
+                       : py::none();
+        }
+        return vendor_specific_additional_condition;
+    }
+    py::object triple_q() {
+        if (!triple_q_scan_condition) {
+            const auto& nested = core->triple_q_scan_condition;
+            triple_q_scan_condition = nested
+                                          ? py::cast(std::make_shared<TripleQScanConditionHandle>(
+                                                TripleQScanConditionHandle{nested, {}, {}}))
+                                          : py::none();
+        }
+        return triple_q_scan_condition;
+    }
+};
+
+struct AcquisitionConditionHandle {
+    std::shared_ptr<records::AcquisitionCondition> core =
+        std::make_shared<records::AcquisitionCondition>();
+    py::object precursor_range;
+    py::object product_indices;
+    // The core condition object of the function's list that the link step chose, or None.
+    py::object internal_acquisition_core_condition = py::none();
+
+    void after_read() { precursor_range = product_indices = py::object(); }
+};
+
+struct QualDescriptionHandle {
+    std::shared_ptr<records::QualDescription> core = std::make_shared<records::QualDescription>();
+    SupplementalCache supplemental;
+    py::object wavelength_arr;
+    py::object core_condition_list;
+    py::object condition_list;
+
+    void after_read() {
+        wavelength_arr = core_condition_list = condition_list = py::object();
+        supplemental.after_read(core->supplemental_properties);
+    }
+    // Both lists at once, so every linked condition holds the very object of the core list.
+    void build_condition_lists() {
+        if (core_condition_list) {
+            return;
+        }
+        py::object cores = py::none();
+        if (core->unique_acquisition_core_condition_list) {
+            py::list list;
+            for (const auto& c : *core->unique_acquisition_core_condition_list) {
+                auto handle = std::make_shared<AcquisitionCoreConditionHandle>();
+                handle->core = c;
+                list.append(py::cast(handle));
+            }
+            cores = list;
+        }
+        py::object conditions = py::none();
+        if (core->unique_acquisition_condition_list) {
+            py::list list;
+            for (const auto& c : *core->unique_acquisition_condition_list) {
+                auto handle = std::make_shared<AcquisitionConditionHandle>();
+                handle->core = c;
+                if (c->linked_core_index && !cores.is_none()) {
+                    handle->internal_acquisition_core_condition =
+                        cores[py::int_(*c->linked_core_index)];
+                }
+                list.append(py::cast(handle));
+            }
+            conditions = list;
+        }
+        core_condition_list = cores;
+        condition_list = conditions;
+    }
+};
+
+struct QuanDescriptionHandle {
+    std::shared_ptr<records::QuanDescription> core = std::make_shared<records::QuanDescription>();
+    SupplementalCache supplemental;
+
+    void after_read() { supplemental.after_read(core->supplemental_properties); }
+};
+
+struct FunctionDescriptionHandle {
+    std::shared_ptr<records::FunctionDescription> core =
+        std::make_shared<records::FunctionDescription>();
+    py::object qual_description;  // set only for a qualitative function
+    py::object quan_description;  // set only for a quantitative or analog function
+
+    void after_read() {
+        qual_description = py::object();
+        quan_description = py::object();
+        if (core->qual_description) {
+            auto handle = std::make_shared<QualDescriptionHandle>();
+            handle->core = core->qual_description;
+            qual_description = py::cast(handle);
+        }
+        if (core->quan_description) {
+            auto handle = std::make_shared<QuanDescriptionHandle>();
+            handle->core = core->quan_description;
+            quan_description = py::cast(handle);
+        }
+    }
+};
+
+struct SpectrumDescriptionHandle {
+    std::shared_ptr<records::SpectrumDescription> core =
+        std::make_shared<records::SpectrumDescription>();
+    SupplementalCache supplemental;
+    py::object product_indices;
+    py::object precursor_range;
+    py::object mass_range;
+    // The analysis layer's AcquisitionCondition, written after the read.
+    py::object acquisition_condition = py::none();
+
+    void after_read() {
+        product_indices = precursor_range = mass_range = py::object();
+        supplemental.after_read(core->supplemental_properties);
+    }
+};
+
+// ---------------------------------------------------------------- index entries
+
+struct ConversionOptionsHandle {
+    std::shared_ptr<structure::ConversionOptions> core =
+        std::make_shared<structure::ConversionOptions>();
+
+    void after_read() {}
+};
+
+struct MeasurementIndexHandle {
+    py::object reader;  // the file's QepFileReader
+    structure::MeasurementIndexEntry entry;
+    bool has_position = false;
+    py::object measurement_description;  // MeasurementDescriptionHandle
+
+    MeasurementDescriptionHandle& description() {
+        return measurement_description.cast<MeasurementDescriptionHandle&>();
+    }
+};
+
+struct FunctionIndexHandle {
+    py::object reader;
+    std::int64_t position = 0;
+    py::object function_description;  // FunctionDescriptionHandle
+
+    FunctionDescriptionHandle& description() {
+        return function_description.cast<FunctionDescriptionHandle&>();
+    }
+};
+
+struct SpectrumIndexHandle {
+    py::object reader;
+    std::int64_t position = 0;
+    std::int64_t profile_position = 0;
+    py::object spectrum_description;  // SpectrumDescriptionHandle
+
+    SpectrumDescriptionHandle& description() {
+        return spectrum_description.cast<SpectrumDescriptionHandle&>();
+    }
+};
+
+struct JumpTableHandle {
+    structure::JumpTable core;
+    py::object conversion_options;      // format 3.3 and later
+    py::object measurement_index_list;  // list of MeasurementIndex
+};
+
+// ---------------------------------------------------------------- creation from C++
+
+// A FunctionIndex for the function description record at the reader's cursor, as
+// FunctionIndex.__create_instance(reader, position) makes it. `_index` must be imported.
+inline py::object make_function_index(py::object reader, std::int64_t position) {
+    auto& h = reader.cast<ReaderHandle&>();
+    auto description = std::make_shared<FunctionDescriptionHandle>();
+    auto index = std::make_shared<FunctionIndexHandle>();
+    index->reader = reader;
+    index->position = position;
+    index->function_description = py::cast(description);
+    try {
+        description->core->read(h.core);
+    } catch (...) {
+        description->after_read();
+        throw;
+    }
+    description->after_read();
+    return py::cast(index);
+}
+
+// A SpectrumIndex for the spectrum description record at the reader's cursor, as
+// SpectrumIndex.__create_instance(reader, position, index) makes it. `_index` must be imported.
+inline py::object make_spectrum_index(py::object reader, std::int64_t position,
+                                      std::int64_t spectrum_index) {
+    auto& h = reader.cast<ReaderHandle&>();
+    auto description = std::make_shared<SpectrumDescriptionHandle>();
+    description->core->index = spectrum_index;
+    auto index = std::make_shared<SpectrumIndexHandle>();
+    index->reader = reader;
+    index->position = position;
+    description->core->read(h.core);
+    index->spectrum_description = py::cast(description);
+    return py::cast(index);
+}
+
+}  // namespace vesk::bindings

@@ -1,0 +1,44 @@
+#include "records/supplemental_properties.hpp"
+
+namespace vesk::records {
+
+namespace {
+
+// U+241E SYMBOL FOR RECORD SEPARATOR and U+241F SYMBOL FOR UNIT SEPARATOR in UTF-8. UTF-8 is
+// self-synchronising, so splitting the bytes at these sequences splits the text at the
+// characters.
+constexpr std::string_view kRecordSeparator = "\xE2\x90\x9E";
+constexpr std::string_view kUnitSeparator = "\xE2\x90\x9F";
+
+}  // namespace
+
+void SupplementalProperties::set(std::string key, std::string value) {
+    auto found = place_.find(key);
+    if (found != place_.end()) {
+        entries_[found->second].second = std::move(value);
+        return;
+    }
+    place_.emplace(key, entries_.size());
+    entries_.emplace_back(std::move(key), std::move(value));
+}
+
+void SupplementalProperties::add_from_string(std::string_view text) {
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(kRecordSeparator, start);
+        const std::string_view record = text.substr(
+            start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        const std::size_t unit = record.find(kUnitSeparator);
+        if (unit != std::string_view::npos &&
+            record.find(kUnitSeparator, unit + kUnitSeparator.size()) == std::string_view::npos) {
+            set(std::string(record.substr(0, unit)),
+                std::string(record.substr(unit + kUnitSeparator.size())));
+        }
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + kRecordSeparator.size();
+    }
+}
+
+}  // namespace vesk::records

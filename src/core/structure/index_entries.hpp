@@ -1,0 +1,45 @@
+// Index entries: a file offset and the description record read at the cursor when the entry is
+// made, carried from the index blocks to the objects that read the data.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "io/reader.hpp"
+#include "records/function_description.hpp"
+#include "records/measurement_description.hpp"
+#include "records/spectrum_description.hpp"
+
+namespace vesk::structure {
+
+struct MeasurementIndexEntry {
+    std::int64_t position = 0;  // the measurement's function index block
+    std::shared_ptr<records::MeasurementDescription> measurement_description =
+        std::make_shared<records::MeasurementDescription>();
+
+    // The int64 offset, then the measurement description record.
+    void read(io::Reader& reader);
+};
+
+struct FunctionIndexEntry {
+    std::int64_t position = 0;  // the function's analysis data, given by the creator
+    std::shared_ptr<records::FunctionDescription> function_description =
+        std::make_shared<records::FunctionDescription>();
+};
+
+struct SpectrumIndexEntry {
+    std::int64_t position = 0;  // the spectrum's points, given by the creator
+    std::shared_ptr<records::SpectrumDescription> spectrum_description =
+        std::make_shared<records::SpectrumDescription>();
+    std::int64_t profile_position = 0;  // 0: no profile spectrum
+};
+
+// The function description record at the cursor; `position` is only stored.
+[[nodiscard]] FunctionIndexEntry read_function_index_entry(io::Reader& reader,
+                                                           std::int64_t position);
+// The spectrum description record at the cursor for the spectrum at `index` of its analysis.
+[[nodiscard]] SpectrumIndexEntry read_spectrum_index_entry(io::Reader& reader,
+                                                           std::int64_t position,
+                                                           std::int64_t index);
+
+}  // namespace vesk::structure

@@ -1,0 +1,271 @@
+// vesk_data_access._internal._index: the file's skeleton (JumpTable), its conversion options
+// and the index entries that carry offsets, the reader and description records to the upper
+// layers. The core reads; this module gives the objects their Python face.
+#include <pybind11/pybind11.h>
+
+#include <memory>
+#include <string>
+
+#include "bindings/error_translation.hpp"
+#include "bindings/guard.hpp"
+#include "bindings/reader_handle.hpp"
+#include "bindings/record_binding.hpp"
+#include "bindings/record_handles.hpp"
+#include "bindings/record_values.hpp"
+
+namespace py = pybind11;
+namespace vb = vesk::bindings;
+
+namespace {
+
+using vb::ReaderHandle;
+
+template <typename Handle>
+using Class = vb::HandleClass<Handle>;
+
+template <typename PyClass, typename Getter>
+void field(PyClass& cls, const char* class_name, const char* name, Getter&& getter) {
+    vb::def_field(cls, class_name, name, std::forward<Getter>(getter));
+}
+
+template <typename T>
+py::object optional_or_missing(const std::optional<T>& value, const char* class_name,
+                               const char* name) {
+    if (!value) {
+        vb::raise_missing_attribute(class_name, vb::mangled(class_name, name));
+    }
+    return py::int_(*value);
+}
+
+// The reader keeps the version the header handed it as Python objects of its own.
+void sync_reader_version(const vesk::structure::JumpTable& table, ReaderHandle& reader) {
+    if (table.version_handed_to_reader) {
+        reader.major_version = py::int_(table.major_version);
+        reader.minor_version = py::int_(table.minor_version);
+        reader.revision_version = py::int_(table.revision_version);
+    }
+}
+
+py::object make_measurement_index(py::object reader, vesk::structure::MeasurementIndexEntry entry) {
+    auto description = std::make_shared<vb::MeasurementDescriptionHandle>();
+    description->core = entry.measurement_description;
+    auto index = std::make_shared<vb::MeasurementIndexHandle>();
+    index->reader = std::move(reader);
+    index->entry = std::move(entry);
+    index->has_position = true;
+    index->measurement_description = py::cast(description);
+    return py::cast(index);
+}
+
+// The Python objects of everything the core read, also after a failure half-way.
+void after_jump_table_read(vb::JumpTableHandle& self, const py::object& reader_obj,
+                           ReaderHandle& reader) {
+    sync_reader_version(self.core, reader);
+    if (self.core.conversion_options && !self.conversion_options) {
+        auto options = std::make_shared<vb::ConversionOptionsHandle>();
+        options->core = self.core.conversion_options;
+        self.conversion_options = py::cast(options);
+    }
+    if (self.core.measurement_index_list && !self.measurement_index_list) {
+        py::list list;
+        for (const auto& entry : *self.core.measurement_index_list) {
+            list.append(make_measurement_index(reader_obj, entry));
+        }
+        self.measurement_index_list = list;
+    }
+}
+
+template <typename Read>
+void read_jump_table(vb::JumpTableHandle& self, const py::object& reader_obj, Read&& read) {
+    auto& reader = reader_obj.cast<ReaderHandle&>();
+    try {
+        read(reader);
+    } catch (...) {
+        after_jump_table_read(self, reader_obj, reader);
+        throw;
+    }
+    after_jump_table_read(self, reader_obj, reader);
+}
+
+void define_jump_table(py::module_& m) {
+    constexpr const char* kName = "JumpTable";
+    using H = vb::JumpTableHandle;
+    Class<H> cls(m, kName);
+    vb::add_construction_guard(cls);
+    vb::def_classmethod(
+        cls, vb::mangled(kName, "create_instance"),
+        [](py::object /*cls*/, py::object reader) {
+            auto self = std::make_shared<H>();
+            read_jump_table(*self, reader, [&](ReaderHandle& r) { self->core.read(r.core); });
+            return self;
+        },
+        py::arg("reader"));
+    cls.def(
+        vb::mangled(kName, "read").c_str(),
+        [](H& self, py::object reader) {
+            self.measurement_index_list = py::object();
+            read_jump_table(self, reader, [&](ReaderHandle& r) { self.core.read(r.core); });
+        },
+        py::arg("reader"));
+    cls.def(
+        vb::mangled(kName, "read_measurement_index").c_str(),
+        [](H& self, py::object reader) {
+            self.measurement_index_list = py::object();
+            read_jump_table(self, reader,
+                            [&](ReaderHandle& r) { self.core.read_measurement_index(r.core); });
+        },
+        py::arg("reader"));
+    using vesk::structure::JumpTable;
+    field(cls, kName, "current_major", [](H&) { return JumpTable::kCurrentMajor; });
+    field(cls, kName, "current_minor", [](H&) { return JumpTable::kCurrentMinor; });
+    field(cls, kName, "major_version", [](H& s) { return s.core.major_version; });
+    field(cls, kName, "minor_version", [](H& s) { return s.core.minor_version; });
+    field(cls, kName, "revision_version", [](H& s) { return s.core.revision_version; });
+    field(cls, kName, "major_lib_version", [](H& s) { return s.core.major_lib_version; });
+    field(cls, kName, "minor_lib_version", [](H& s) { return s.core.minor_lib_version; });
+    field(cls, kName, "revision_lib_version", [](H& s) { return s.core.revision_lib_version; });
+    field(cls, kName, "is_kwo_file", [](H& s) { return s.core.is_kwo_file; });
+    cls.def_property_readonly("conversion_options", [kName](H& s) {
+        return vb::assigned_or_missing(s.conversion_options, kName, "conversion_options");
+    });
+    field(cls, kName, "jump_table_position", [kName](H& s) {
+        return optional_or_missing(s.core.jump_table_position, kName, "jump_table_position");
+    });
+    field(cls, kName, "measurement_index_position", [kName](H& s) {
+        return optional_or_missing(s.core.measurement_index_position, kName,
+                                   "measurement_index_position");
+    });
+    field(cls, kName, "user_def_bytes_position", [kName](H& s) {
+        return optional_or_missing(s.core.user_def_bytes_position, kName,
+                                   "user_def_bytes_position");
+    });
+    field(cls, kName, "num_measurements", [kName](H& s) {
+        return optional_or_missing(s.core.num_measurements, kName, "num_measurements");
+    });
+    field(cls, kName, "measurement_index_list", [kName](H& s) {
+        return vb::assigned_or_missing(s.measurement_index_list, kName,
+                                       vb::mangled(kName, "measurement_index_list"));
+    });
+}
+
+void define_conversion_options(py::module_& m) {
+    constexpr const char* kName = "VeskInternalConversionOptions";
+    using H = vb::ConversionOptionsHandle;
+    Class<H> cls(m, kName);
+    vb::def_empty_factory_and_read(cls, kName);
+    field(cls, kName, "desired_analysis_type_id",
+          [](H& s) { return vb::to_py(s.core->desired_analysis_type_id); });
+    field(cls, kName, "keep_only_ms1", [](H& s) { return s.core->keep_only_ms1; });
+    field(cls, kName, "keep_profile_spectra", [](H& s) { return s.core->keep_profile_spectra; });
+    field(cls, kName, "desired_quan_analysis_type_id",
+          [](H& s) { return vb::to_py(s.core->desired_quan_analysis_type_id); });
+    field(cls, kName, "keep_last_ms_function_in_mse",
+          [](H& s) { return s.core->keep_last_ms_function_in_mse; });
+    field(cls, kName, "mz_accuracy_power", [](H& s) { return s.core->mz_accuracy_power; });
+    field(cls, kName, "rt_accuracy_power", [](H& s) { return s.core->rt_accuracy_power; });
+    field(cls, kName, "ms_intensity_accuracy_power",
+          [](H& s) { return s.core->ms_intensity_accuracy_power; });
+    field(cls, kName, "dad_intensity_accuracy_power",
+          [](H& s) { return s.core->dad_intensity_accuracy_power; });
+    field(cls, kName, "analog_intensity_accuracy_power",
+          [](H& s) { return s.core->analog_intensity_accuracy_power; });
+    field(cls, kName, "use_specified_chromatogram_intensity_precision",
+          [](H& s) { return s.core->use_specified_chromatogram_intensity_precision; });
+}
+
+void define_measurement_index(py::module_& m) {
+    constexpr const char* kName = "MeasurementIndex";
+    using H = vb::MeasurementIndexHandle;
+    Class<H> cls(m, kName);
+    vb::add_construction_guard(cls);
+    // The entry reads with the reader it keeps: the int64 offset, then its description.
+    auto read = [](H& self) {
+        auto& reader = self.reader.cast<ReaderHandle&>();
+        vb::read_into(self.description(), [&] { self.entry.read(reader.core); });
+        self.has_position = true;
+    };
+    vb::def_classmethod(
+        cls, vb::mangled(kName, "create_instance"),
+        [read](py::object /*cls*/, py::object reader) {
+            (void)reader.cast<ReaderHandle&>();
+            auto self = std::make_shared<H>();
+            self->reader = reader;
+            auto description = std::make_shared<vb::MeasurementDescriptionHandle>();
+            description->core = self->entry.measurement_description;
+            self->measurement_description = py::cast(description);
+            read(*self);
+            return self;
+        },
+        py::arg("reader"));
+    cls.def(vb::mangled(kName, "read").c_str(), read);
+    field(cls, kName, "reader", [](H& s) { return s.reader; });
+    field(cls, kName, "position", [kName](H& s) -> py::object {
+        if (!s.has_position) {
+            vb::raise_missing_attribute(kName, vb::mangled(kName, "position"));
+        }
+        return py::int_(s.entry.position);
+    });
+    field(cls, kName, "measurement_description", [](H& s) { return s.measurement_description; });
+}
+
+void define_function_index(py::module_& m) {
+    constexpr const char* kName = "FunctionIndex";
+    using H = vb::FunctionIndexHandle;
+    Class<H> cls(m, kName);
+    vb::add_construction_guard(cls);
+    vb::def_classmethod(
+        cls, vb::mangled(kName, "create_instance"),
+        [](py::object /*cls*/, py::object reader, std::int64_t position) {
+            return vb::make_function_index(std::move(reader), position);
+        },
+        py::arg("reader"), py::arg("position"));
+    field(cls, kName, "reader", [](H& s) { return s.reader; });
+    field(cls, kName, "position", [](H& s) { return s.position; });
+    field(cls, kName, "function_description", [](H& s) { return s.function_description; });
+}
+
+void define_spectrum_index(py::module_& m) {
+    constexpr const char* kName = "SpectrumIndex";
+    using H = vb::SpectrumIndexHandle;
+    Class<H> cls(m, kName);
+    vb::add_construction_guard(cls);
+    vb::def_classmethod(
+        cls, vb::mangled(kName, "create_instance"),
+        [](py::object /*cls*/, py::object reader, std::int64_t position, std::int64_t index) {
+            return vb::make_spectrum_index(std::move(reader), position, index);
+        },
+        py::arg("reader"), py::arg("position"), py::arg("index"));
+    cls.def(
+        vb::mangled(kName, "set_profile_position").c_str(),
+        [](H& self, std::int64_t position) { self.profile_position = position; },
+        py::arg("position"));
+    field(cls, kName, "reader", [](H& s) { return s.reader; });
+    field(cls, kName, "position", [](H& s) { return s.position; });
+    field(cls, kName, "spectrum_description", [](H& s) { return s.spectrum_description; });
+    field(cls, kName, "profile_position", [](H& s) { return s.profile_position; });
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_index, m) {
+    vb::register_record_translators();
+
+    m.attr("VeskSymbols") =
+        py::module_::import("vesk_data_access._internal._enum").attr("VeskSymbols");
+    py::module_ description = py::module_::import("vesk_data_access._internal._description");
+    for (const char* name :
+         {"MeasurementDescription", "FunctionDescription", "InternalSpectrumDescription"}) {
+        m.attr(name) = description.attr(name);
+    }
+    py::module_ exception = py::module_::import("vesk_data_access.exception");
+    for (const char* name : {"VeskException", "VeskVersionException"}) {
+        m.attr(name) = exception.attr(name);
+    }
+    // The digest check hashes with libcrypto in the core, so no MD5 provider is imported here.
+
+    define_jump_table(m);
+    define_conversion_options(m);
+    define_measurement_index(m);
+    define_function_index(m);
+    define_spectrum_index(m);
+}
