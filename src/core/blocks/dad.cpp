@@ -22,7 +22,7 @@ bool read_dad_intensities(io::Reader& reader, std::vector<double>& out) {
         const std::int64_t power = (option > 1 && option < 4) ? reader.read_tiny_uint() : 0;
         const std::int64_t n = read_point_count(reader);
         if (option > 3) {
-            throw_option_error("Spectrum Intensity", option);
+            throw_option_error("Spectrum Intensity option", option);
         }
         const std::size_t base = out.size();
         if (option == 0 || option == 2) {

@@ -1,0 +1,208 @@
+"""Multiple-range gathering: XicInfo and the multiple-XIC spectrum readers."""
+
+import math
+
+import pytest
+
+from vesk_data_access._internal._reader import XicInfo
+from vesk_data_access.common import SpectrumPoint, ValueRange
+from vesk_data_access.exception import VeskException
+from vesk_writer import blocks as b
+from vesk_writer import values as v
+
+
+def xic(lo, hi):
+    return XicInfo._XicInfo__create_instance(ValueRange(lo, hi))
+
+
+def collected(info):
+    return [(p.x, p.intensity) for p in info._XicInfo__spectrum_point]
+
+
+def plain(mz, intensities=None, symbol=40):
+    intensities = [float(i + 1) for i in range(len(mz))] if intensities is None else intensities
+    return b.segment(symbol, b.spectrum_plain_content(mz, intensities), compressed=symbol != 40)
+
+
+def gather(make_reader, block, infos, tail=v.int32(99)):
+    """Runs the reader over `block` + `tail`; returns the position where it stopped."""
+    reader = make_reader(block + tail)
+    assert reader._QepFileReader__read_spectrum_for_multiple_xic(infos) is None
+    return reader._QepFileReader__get_absolute_position()
+
+
+# ---------------------------------------------------------------- XicInfo
+
+
+def test_xic_info_class_and_factory():
+    with pytest.raises(Exception) as info:
+        XicInfo()
+    assert type(info.value) is Exception and str(info.value) == "Inaccessible due to protection level"
+    with pytest.raises(TypeError):
+        XicInfo(1)
+    assert XicInfo._XicInfo__is_break_to_read is False and XicInfo._XicInfo__mz_range is None
+    r = ValueRange(1.0, 2.0)
+    x = XicInfo._XicInfo__create_instance(r)
+    assert type(x) is XicInfo and x._XicInfo__mz_range is r
+    assert x._XicInfo__minimum_intensity == -1.7976931348623157e308
+    assert x._XicInfo__spectrum_point == [] and x._XicInfo__xic == []
+    assert x._XicInfo__spectrum_point is not x._XicInfo__xic
+    assert "_XicInfo__is_break_to_read" not in vars(x) and x._XicInfo__is_break_to_read is False
+    assert XicInfo.__module__ == "vesk_data_access._internal._reader"
+
+
+def test_static_list_helpers():
+    ranges = [ValueRange(1, 2), ValueRange(3, 4)]
+    infos = XicInfo._XicInfo__get_xic_list(ranges)
+    assert [i._XicInfo__mz_range for i in infos] == ranges
+    assert XicInfo._XicInfo__get_spectrum_list(infos)[1] is infos[1]._XicInfo__xic
+    assert XicInfo._XicInfo__get_xic_list([]) == [] and XicInfo._XicInfo__get_spectrum_list([]) == []
+
+
+# ---------------------------------------------------------------- __set_xic_info
+
+
+def test_set_xic_info_rules(make_reader):
+    reader = make_reader(b"\x00")
+    put = reader._QepFileReader__set_xic_info
+    a, wide = xic(100.0, 110.0), xic(0.0, 1000.0)
+    results = [put([a, wide], mz, 1.0) for mz in (100, 105, 111, 104)]
+    assert results == [False, False, False, False]
+    assert collected(a) == [(100.0, 1.0), (105.0, 1.0)]
+    assert a._XicInfo__is_break_to_read is True
+    assert [p[0] for p in collected(wide)] == [100.0, 105.0, 111.0, 104.0]
+    assert type(a._XicInfo__spectrum_point[0]) is SpectrumPoint
+    assert put([a], 50.0, 1.0) is True  # closed on entry: counts, takes nothing
+    assert put([], 1.0, 1.0) is True
+    assert put(xic_arr=[wide], mz=2000, intensity=1) is True
+
+
+@pytest.mark.parametrize("mz, intensity, taken", [
+    (100.0, 1.0, True), (110.0, 1.0, True),  # both ends inclusive
+    (105.0, -math.inf, False), (105.0, math.inf, True), (105.0, math.nan, True),
+    (math.nan, 1.0, True),
+])
+def test_set_xic_info_edges(make_reader, mz, intensity, taken):
+    info = xic(100.0, 110.0)
+    assert make_reader(b"\x00")._QepFileReader__set_xic_info([info], mz, intensity) is False
+    assert len(info._XicInfo__spectrum_point) == int(taken)
+
+
+def test_set_xic_info_errors(make_reader):
+    put = make_reader(b"\x00")._QepFileReader__set_xic_info
+    with pytest.raises(TypeError):
+        put([xic(0, 1)], "1", 1.0)
+    no_range = XicInfo._XicInfo__create_instance(None)
+    first = xic(0, 10)
+    with pytest.raises(AttributeError):
+        put([first, no_range], 5.0, 1.0)
+    assert collected(first) == [(5.0, 1.0)]  # filed before the failing element
+    closed = XicInfo._XicInfo__create_instance(None)
+    closed._XicInfo__is_break_to_read = True
+    assert put([closed], 5.0, 1.0) is True
+
+
+# ---------------------------------------------------------------- spectrum readers
+
+
+def test_early_stop_after_the_segment(make_reader):
+    block = b.spectrum_block(plain([100, 105, 111, 104]), plain([106]))
+    one = xic(100, 110)
+    stop = gather(make_reader, block, [one])
+    assert collected(one) == [(100.0, 1.0), (105.0, 2.0)]
+    assert stop == len(b.spectrum_block(plain([100, 105, 111, 104]), count=2)) - 2  # no end marker
+
+    one, wide = xic(100, 110), xic(0, 1000)
+    assert gather(make_reader, block, [one, wide]) == len(block)
+    assert collected(one) == [(100.0, 1.0), (105.0, 2.0)]
+    assert [p[0] for p in collected(wide)] == [100.0, 105.0, 111.0, 104.0, 106.0]
+
+
+def test_two_windows_continue_past_the_first(make_reader):
+    block = b.spectrum_block(plain([100, 105, 150, 205, 215, 220], symbol=41))
+    low, high = xic(100, 110), xic(200, 210)
+    reader = make_reader(block + b"\x2a")
+    reader._QepFileReader__read_spectrum_for_multiple_xic([low, high])
+    assert [p[0] for p in collected(low)] == [100.0, 105.0]
+    assert [p[0] for p in collected(high)] == [205.0]
+    # Stopped inside the segment, but its block was closed: the reader is back in the file.
+    assert reader._QepFileReader__get_absolute_position() == len(block) - 2
+    assert reader._QepFileReader__read_vesk_symbol().value == b.END_OF_SPECTRUM
+
+
+def test_empty_list_stops_at_the_first_point(make_reader):
+    block = b.spectrum_block(plain([]), plain([1.0, 2.0]), plain([3.0]))
+    assert gather(make_reader, block, []) == len(b.spectrum_block(plain([]), plain([1.0, 2.0]))) - 2
+    assert gather(make_reader, b.spectrum_block(plain([])), []) == len(b.spectrum_block(plain([])))
+
+
+def test_all_encodings_are_fed_in_segment_order(make_reader):
+    segments = [
+        plain([10.0]),
+        b.segment(52, b.zstd_efficient_content(0, [2000], [5], 2)),
+        b.segment(42, b.spectrum_index_content(0.0, 1.0, 20.0, [1], [6.0])),
+        b.segment(43, b.spectrum_index_content(1.0, 0.0, 1.0, [22], [7.0])),
+        b.segment(50, b.spectrum_plain_content([23.0], [8.0], double=True)),
+        b.segment(53, b.mz_compressed_content(0, 0.0, 1.0, 0.0, [24], [9])),
+        b.segment(54, b.sciex_efficient_content(2, 1.0, 0.0, 1.0, [5], [10])),
+        b.segment(56, b.agilent_efficient_content(0, 0, 0, 26, 1, [1.0] + [0.0] * 9, [0], [11])),
+    ]
+    wide = xic(0, 1000)
+    gather(make_reader, b.spectrum_block(*segments), [wide])
+    assert collected(wide) == [(10.0, 1.0), (20.0, 5.0), (21.0, 6.0), (484.0, 7.0), (23.0, 8.0),
+                               (24.0, 9.0), (25.0, 10.0), (676.0, 11.0)]
+
+
+def test_closed_on_entry_and_state_left_to_the_caller(make_reader):
+    info = xic(0, 1000)
+    info._XicInfo__is_break_to_read = True
+    gather(make_reader, b.spectrum_block(plain([1.0, 2.0])), [info, xic(0, 1)])
+    assert collected(info) == []
+
+
+def test_failure_keeps_what_was_filed(make_reader):
+    block = b.spectrum_block(plain([1.0, 2.0]), b.segment(45, b""))
+    info = xic(0, 10)
+    with pytest.raises(VeskException, match="^Unable to read current spectrum$"):
+        make_reader(block)._QepFileReader__read_spectrum_for_multiple_xic([info])
+    assert len(collected(info)) == 2
+
+
+# ---------------------------------------------------------------- DAD reader
+
+
+def dad_gather(make_reader, block, infos, wavelengths):
+    reader = make_reader(block + b"\x2a")
+    assert reader._QepFileReader__read_dad_spectrum_for_multiple_xic(infos, wavelengths) is None
+    return reader._QepFileReader__get_absolute_position()
+
+
+def dad(intensities):
+    return b.segment(51, b.dad_plain_content(intensities))
+
+
+def test_dad_no_segments(make_reader):
+    info = xic(205.0, 230.0)
+    block = b.dad_block()
+    assert dad_gather(make_reader, block, [info], [200.0, 210.0, 220.0]) == len(block)
+    assert collected(info) == [(210.0, 0.0), (220.0, 0.0)]
+
+
+@pytest.mark.parametrize("intensities, expected", [
+    ([1.0, 2.0, 3.0, 4.0, 5.0], [1.0, 2.0, 3.0]), ([1.0, 2.0], [1.0, 2.0, 0.0])])
+def test_dad_pairing(make_reader, intensities, expected):
+    info = xic(0, 1000)
+    dad_gather(make_reader, b.dad_block(dad(intensities)), [info], [200.0, 210.0, 220.0])
+    assert [p[1] for p in collected(info)] == expected
+
+
+def test_dad_segments_concatenate_and_stop_early(make_reader):
+    block = b.dad_block(dad([1.0]), b.segment(55, b.dad_efficient_content(0, [2, 3])))
+    info = xic(0, 210)
+    assert dad_gather(make_reader, block, [info], [200.0, 210.0, 220.0]) == len(block) - 2
+    assert collected(info) == [(200.0, 1.0), (210.0, 2.0)]
+
+
+def test_dad_errors(make_reader):
+    with pytest.raises(VeskException, match="^Unable to read current spectrum$"):
+        dad_gather(make_reader, b.dad_block(plain([1.0], symbol=41)), [xic(0, 1)], [1.0])
