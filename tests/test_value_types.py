@@ -1,5 +1,7 @@
+import copy
 import ctypes
 import math
+import pickle
 import sys
 
 import pytest
@@ -295,6 +297,21 @@ def test_equality():
         assert nan_range != nan_range and not nan_range == nan_range
     with pytest.raises(TypeError):
         r < ValueRange(3, 4)  # noqa: B015
+
+
+@pytest.mark.parametrize(
+    "obj",
+    [ValueRange(-0.0, 0.0), ValueRange(0.0, -0.0), ValueRange(NAN, 1.0), ValueRange(1.0, NAN),
+     ValueRange(2, 1), SpectrumPoint(445.12, -0.0), ChromatogramPoint(1e-05, INF),
+     SpectrumBasedChromatogramPoint(-7, 3.5, NAN, 445.12)],
+)  # fmt: skip
+def test_copy_and_pickle_keep_every_field(obj):
+    # Without an instance dictionary the default protocol would rebuild an empty object.
+    for twin in [copy.copy(obj), copy.deepcopy(obj), pickle.loads(pickle.dumps(obj))]:
+        assert type(twin) is type(obj) and twin is not obj
+        assert str(twin) == str(obj)
+        if isinstance(obj, ValueRange):
+            assert same(twin.min, obj.min) and same(twin.max, obj.max)
 
 
 @pytest.mark.parametrize("cls, params, prefix, fields", TYPES[1:], ids=TYPE_IDS[1:])

@@ -345,6 +345,13 @@ PyObject* value_range_richcompare(PyObject* self, PyObject* other, int op) {
     return PyBool_FromLong(op == Py_EQ ? equal : !equal);
 }
 
+// Copying and pickling call the constructor again. (max, min) in that order gives back the very
+// bounds stored, signed zeros and NaN included, since the strict comparison fails for them.
+PyObject* value_range_reduce(PyObject* self, PyObject*) {
+    auto* range = cast<ValueRangeObject>(self);
+    return Py_BuildValue("O(dd)", Py_TYPE(self), range->max, range->min);
+}
+
 PyMethodDef value_range_methods[] = {
     {"contains_value",
      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(value_range_contains_value)),
@@ -355,6 +362,7 @@ PyMethodDef value_range_methods[] = {
     // unreduced integer.
     {"__hash__", value_range_hash_method, METH_NOARGS | METH_COEXIST,
      "__hash__($self, /)\n--\n\nThe integer 31 * (31 + hash(min)) + hash(max)."},
+    {"__reduce__", value_range_reduce, METH_NOARGS, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -400,6 +408,17 @@ PyObject* point_x(PyObject* self, void*) {
 PyObject* point_intensity(PyObject* self, void*) {
     return PyFloat_FromDouble(cast<PointObject>(self)->intensity);
 }
+
+// The points hold no dictionary, so copying and pickling go through the constructor.
+PyObject* point_reduce(PyObject* self, PyObject*) {
+    auto* point = cast<PointObject>(self);
+    return Py_BuildValue("O(dd)", Py_TYPE(self), point->x, point->intensity);
+}
+
+PyMethodDef point_methods[] = {
+    {"__reduce__", point_reduce, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
 
 PyGetSetDef spectrum_point_getset[] = {
     {"x", point_x, nullptr, "m/z, or the wavelength of a DAD spectrum.", nullptr},
@@ -460,6 +479,17 @@ PyObject* spectrum_based_point_base_x(PyObject* self, void*) {
     return PyFloat_FromDouble(cast<SpectrumBasedPointObject>(self)->base_x);
 }
 
+PyObject* spectrum_based_point_reduce(PyObject* self, PyObject*) {
+    auto* point = cast<SpectrumBasedPointObject>(self);
+    return Py_BuildValue("O(iddd)", Py_TYPE(self), point->spectrum_index, point->retention_time,
+                         point->intensity, point->base_x);
+}
+
+PyMethodDef spectrum_based_point_methods[] = {
+    {"__reduce__", spectrum_based_point_reduce, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
 PyGetSetDef spectrum_based_point_getset[] = {
     {"spectrum_index", spectrum_based_point_index, nullptr, "Index of the spectrum.", nullptr},
     {"retention_time", spectrum_based_point_retention_time, nullptr,
@@ -518,6 +548,7 @@ PyTypeObject spectrum_point_type = {
     .tp_str = spectrum_point_text,
     .tp_flags = kTypeFlags,
     .tp_doc = "SpectrumPoint(x, intensity)\n--\n\nOne point of a mass or DAD spectrum.",
+    .tp_methods = point_methods,
     .tp_members = spectrum_point_members,
     .tp_getset = spectrum_point_getset,
     .tp_init = spectrum_point_init,
@@ -534,6 +565,7 @@ PyTypeObject chromatogram_point_type = {
     .tp_doc =
         "ChromatogramPoint(retention_time, intensity)\n--\n\n"
         "One point of a stored chromatogram.",
+    .tp_methods = point_methods,
     .tp_members = chromatogram_point_members,
     .tp_getset = chromatogram_point_getset,
     .tp_init = chromatogram_point_init,
@@ -550,6 +582,7 @@ PyTypeObject spectrum_based_point_type = {
     .tp_doc =
         "SpectrumBasedChromatogramPoint(spectrum_index, retention_time, intensity, "
         "base_x)\n--\n\nOne chromatogram point computed from one spectrum.",
+    .tp_methods = spectrum_based_point_methods,
     .tp_members = spectrum_based_point_members,
     .tp_getset = spectrum_based_point_getset,
     .tp_init = spectrum_based_point_init,
