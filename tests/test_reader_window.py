@@ -55,8 +55,9 @@ def test_construction_guard():
 
     with pytest.raises(Exception, match="^Inaccessible due to protection level$"):
         QepFileReader()
-    with pytest.raises(TypeError):
+    with pytest.raises(TypeError) as e:
         QepFileReader("path")
+    assert str(e.value) == "QepFileReader.__new__() takes 1 positional argument but 2 were given"
 
 
 def test_missing_and_unopenable_paths(tmp_path, write_file):

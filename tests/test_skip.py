@@ -87,3 +87,46 @@ def test_skip_collection_directly(at):
     p = at(bytes.fromhex("e402c201000000aac200000000") + b"\x07")
     p.skip_collection()
     assert p.read_tiny_uint() == 7
+
+
+# ---------------------------------------------------------------- damaged data
+
+READERS = [
+    "skip_object", "read_string", "read_int32_array", "read_int64_array", "read_single_array",
+    "read_datetime", "read_vesk_symbol", "read_mini_uint", "read_uint16_or_32", "read_bool",
+    "read_single", "read_int64", "set_decompressed_buffer", "reset_decompressed_buffer",
+]
+
+
+def test_arbitrary_bytes_end_in_exceptions(tmp_path):
+    """Any byte string and any sequence of reads ends in the documented exceptions only."""
+    import struct
+
+    from hypothesis import given, settings, strategies as st
+
+    from conftest import open_reader
+
+    expected = (VeskException, ValueError, IndexError, struct.error, UnicodeDecodeError)
+    path = tmp_path / "fuzz.vesk"
+
+    @settings(max_examples=300, deadline=None)
+    @given(
+        data=st.binary(max_size=300),
+        steps=st.lists(
+            st.tuples(st.sampled_from(READERS + ["set_buffer", "get_bytes"]), st.integers(-400, 400)),
+            max_size=30,
+        ),
+    )
+    def run(data, steps):
+        path.write_bytes(data)
+        p = Private(open_reader(path))
+        for name, arg in steps:
+            try:
+                if name in ("set_buffer", "get_bytes"):
+                    getattr(p, name)(arg)
+                else:
+                    getattr(p, name)()
+            except expected:
+                pass
+
+    run()

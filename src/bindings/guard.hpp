@@ -29,14 +29,36 @@ inline std::string mangled(std::string_view class_name, std::string_view name) {
 }
 
 // Installs `__new__(cls)`, which always raises Exception("Inaccessible due to protection
-// level"). It takes exactly one argument, so a call with arguments fails earlier with the
-// interpreter's TypeError. Instances are made by the class's private factories, which
-// allocate through pybind11 and never reach this slot.
+// level"). It behaves as a Python `def __new__(cls)` would, so a call with arguments fails
+// earlier with the interpreter's own TypeError (unexpected keyword first, then the count).
+// Instances are made by the class's private factories, which allocate through pybind11 and
+// never reach this slot.
 template <typename PyClass>
 void add_construction_guard(PyClass& cls) {
-    cls.attr("__new__") = py::staticmethod(
-        py::cpp_function([](py::object /*cls*/) -> py::object { raise_exception(kInaccessible); },
-                         py::name("__new__"), py::arg("cls")));
+    const std::string qualname = py::cast<std::string>(cls.attr("__qualname__")) + ".__new__()";
+    cls.attr("__new__") = py::staticmethod(py::cpp_function(
+        [qualname](const py::args& args, const py::kwargs& kwargs) -> py::object {
+            bool have_cls = !args.empty();
+            for (const auto& item : kwargs) {
+                const std::string key = py::cast<std::string>(py::str(item.first));
+                if (key != "cls" || have_cls) {
+                    throw py::type_error(key == "cls"
+                                             ? qualname + " got multiple values for argument 'cls'"
+                                             : qualname + " got an unexpected keyword argument '" +
+                                                   key + "'");
+                }
+                have_cls = true;
+            }
+            if (args.size() > 1) {
+                throw py::type_error(qualname + " takes 1 positional argument but " +
+                                     std::to_string(args.size()) + " were given");
+            }
+            if (!have_cls) {
+                throw py::type_error(qualname + " missing 1 required positional argument: 'cls'");
+            }
+            raise_exception(kInaccessible);
+        },
+        py::name("__new__")));
 }
 
 }  // namespace vesk::bindings
