@@ -10,6 +10,8 @@ MODULES = [
     "vesk_data_access._internal._enum",
     "vesk_data_access.common",
     "vesk_data_access._internal._reader",
+    "vesk_data_access._internal._description",
+    "vesk_data_access._internal._index",
 ]
 
 
@@ -48,3 +50,42 @@ def test_reader_module_attributes_in_load_order():
     assert _reader.ChromatogramPoint is common.ChromatogramPoint
     assert (_reader.datetime, _reader.os, _reader.struct, _reader.sys, _reader.itertools) == (
         datetime, os, struct, sys_module, itertools)
+
+
+def test_index_module_loads_its_imports_in_order():
+    script = ("import sys; import vesk_data_access._internal._index; "
+              "print(' '.join(m for m in sys.modules if m.startswith('vesk_data_access.')))")
+    loaded = subprocess.run([sys.executable, "-c", script], check=True, capture_output=True,
+                            text=True).stdout.split()
+    order = ["vesk_data_access._internal._enum", "vesk_data_access.common",
+             "vesk_data_access._internal._description", "vesk_data_access.exception",
+             "vesk_data_access._internal._index"]
+    assert [m for m in loaded if m in order] == order
+    assert "vesk_data_access._internal._reader" not in loaded
+
+
+def test_description_and_index_module_attributes():
+    from vesk_data_access import common
+    from vesk_data_access._internal import _description, _enum, _index
+    from vesk_data_access import exception
+
+    assert [k for k in vars(_description) if not k.startswith("__")] == [
+        "VeskSymbols", "DetectorTypes", "VendorSpecificAdditionalConditionTypes",
+        "TripleQScanTypes", "CompoundTypes", "InstrumentManufacturers", "PolarityTypes",
+        "QuanAnalysisTypes", "SpectrumTypes", "ValueRange", "MeasurementDescription",
+        "FunctionDescription", "QualDescription", "QuanDescription", "InternalSpectrumDescription",
+        "InternalAcquisitionCondition", "InternalAcquisitionCoreCondition",
+        "VendorSpecificAdditionalCondition", "TripleQScanCondition"]
+    for name in ("VeskSymbols", "DetectorTypes", "VendorSpecificAdditionalConditionTypes",
+                 "TripleQScanTypes"):
+        assert getattr(_description, name) is getattr(_enum, name)
+    for name in ("CompoundTypes", "InstrumentManufacturers", "PolarityTypes",
+                 "QuanAnalysisTypes", "SpectrumTypes", "ValueRange"):
+        assert getattr(_description, name) is getattr(common, name)
+    assert [k for k in vars(_index) if not k.startswith("__")] == [
+        "VeskSymbols", "MeasurementDescription", "FunctionDescription",
+        "InternalSpectrumDescription", "VeskException", "VeskVersionException", "JumpTable",
+        "VeskInternalConversionOptions", "MeasurementIndex", "FunctionIndex", "SpectrumIndex"]
+    assert _index.VeskSymbols is _enum.VeskSymbols
+    assert _index.MeasurementDescription is _description.MeasurementDescription
+    assert _index.VeskVersionException is exception.VeskVersionException

@@ -54,8 +54,8 @@ def vesk_file(version: Sequence[int] = (3, 6, 0), *, lib_version: Sequence[int] 
     `entries` are measurement_index_entry(...) bytes (or `index_block` the whole block);
     `options` the conversion option block (default: an empty one, formats 3.3 and later);
     `digest` adds the digest fields and sets option bit 0: keys `start` and `size` (the covered
-    region), optional `ignored` (the reserved word), `stored` (the stored 16 bytes; default the
-    correct digest), `addend`. `filler` goes between the description block and the index block;
+    region; `start` "after_digest" starts it right after the stored digest), optional `ignored`
+    (the reserved word), `stored` (the stored 16 bytes; default the correct digest), `addend`. `filler` goes between the description block and the index block;
     `index_position` replaces the stored offset of the index block.
     """
     major, minor, revision = version
@@ -69,9 +69,13 @@ def vesk_file(version: Sequence[int] = (3, 6, 0), *, lib_version: Sequence[int] 
         desc += r.conversion_options() if options is None else options
     digest_at = None
     if digest is not None:
+        digest = dict(digest)
+        # START_OF_VESK and the BEGIN marker come first; the fields before the digest take 10
+        digest_at = 2 + 2 + len(desc) + 10
+        if digest["start"] == "after_digest":
+            digest["start"] = digest_at + 16
         desc += v.uint16(digest.get("ignored", 0)) + v.mini(digest["start"])
         desc += v.uint32(digest["size"])
-        digest_at = 2 + 2 + len(desc)  # START_OF_VESK and BEGIN marker come first
         desc += bytes(16)
     head = v.symbol(r.START_OF_VESK) + v.symbol(r.BEGIN_OF_VESK_DESCRIPTION) + desc
     head += v.symbol(r.END_OF_VESK_DESCRIPTION)

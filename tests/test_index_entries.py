@@ -1,0 +1,93 @@
+import pytest
+
+from record_helpers import field, position, reader_for
+from vesk_data_access._internal import _description, _index
+from vesk_data_access.exception import VeskException
+from vesk_writer import records as r
+from vesk_writer import values as v
+
+
+def test_measurement_entries_consume_exactly_their_own_bytes(make_reader):
+    first = r.measurement_index_entry(-5, r.measurement_description("a", sample_name="one"))
+    second = r.measurement_index_entry(2**62, r.measurement_description("b"))
+    reader = reader_for(make_reader, first + second)
+    a = _index.MeasurementIndex._MeasurementIndex__create_instance(reader)
+    assert position(reader) == len(first)
+    b = _index.MeasurementIndex._MeasurementIndex__create_instance(reader)
+    assert position(reader) == len(first) + len(second)
+    assert (field(a, "position"), field(b, "position")) == (-5, 2**62)
+    assert field(a, "reader") is reader and field(b, "reader") is reader
+    desc = field(a, "measurement_description")
+    assert type(desc) is _description.MeasurementDescription
+    assert field(desc, "sample_name") == "one"
+    assert field(a, "measurement_description") is desc
+
+
+def test_measurement_entry_reads_again_from_its_own_reader(make_reader):
+    entry_bytes = r.measurement_index_entry(1, r.measurement_description("a"))
+    data = entry_bytes + r.measurement_index_entry(2, r.measurement_description("b"))
+    reader = reader_for(make_reader, data)
+    entry = _index.MeasurementIndex._MeasurementIndex__create_instance(reader)
+    entry._MeasurementIndex__read()  # no reader argument: the stored one
+    assert field(entry, "position") == 2
+    assert field(field(entry, "measurement_description"), "hash") == "b"
+
+
+def test_measurement_entry_needs_an_int64(make_reader):
+    reader = reader_for(make_reader, v.int32(1) + r.measurement_description())
+    with pytest.raises(VeskException, match="^Int64 could not be read$"):
+        _index.MeasurementIndex._MeasurementIndex__create_instance(reader)
+
+
+@pytest.mark.parametrize("stored", [0, -1, 10**15])
+def test_function_entry_only_stores_its_position(make_reader, stored):
+    data = r.qual_function(detector_type=1)
+    reader = reader_for(make_reader, data)
+    entry = _index.FunctionIndex._FunctionIndex__create_instance(reader, stored)
+    assert field(entry, "position") == stored
+    assert field(entry, "reader") is reader
+    desc = field(entry, "function_description")
+    assert type(desc) is _description.FunctionDescription
+    assert field(desc, "is_qual") is True
+    assert position(reader) == len(data)
+
+
+def test_spectrum_entry_and_its_profile_position(make_reader):
+    data = r.spectrum_description(retention_time=2.0) + r.spectrum_description(retention_time=3.0)
+    reader = reader_for(make_reader, data)
+    entries = [_index.SpectrumIndex._SpectrumIndex__create_instance(reader, 100 * i, i)
+               for i in range(2)]
+    assert position(reader) == len(data)
+    descs = [field(e, "spectrum_description") for e in entries]
+    assert [field(d, "index") for d in descs] == [0, 1]
+    assert [field(d, "retention_time") for d in descs] == [2.0, 3.0]
+    assert [field(e, "position") for e in entries] == [0, 100]
+    assert [field(e, "profile_position") for e in entries] == [0, 0]
+    entries[1]._SpectrumIndex__set_profile_position(4242)
+    assert field(entries[1], "profile_position") == 4242
+    assert field(entries[0], "profile_position") == 0
+
+
+def test_a_failed_description_fails_the_entry(make_reader):
+    reader = reader_for(make_reader, r.spectrum_description()[:-2] + v.symbol(30))
+    with pytest.raises(VeskException, match="^Vesk symbol error$"):
+        _index.SpectrumIndex._SpectrumIndex__create_instance(reader, 0, 0)
+
+
+CLASSES = [getattr(_index, n) for n in ("JumpTable", "VeskInternalConversionOptions",
+                                         "MeasurementIndex", "FunctionIndex", "SpectrumIndex")]
+CLASSES += [getattr(_description, n) for n in (
+    "MeasurementDescription", "FunctionDescription", "QualDescription", "QuanDescription",
+    "InternalSpectrumDescription", "InternalAcquisitionCondition",
+    "InternalAcquisitionCoreCondition", "VendorSpecificAdditionalCondition",
+    "TripleQScanCondition")]
+
+
+@pytest.mark.parametrize("cls", CLASSES, ids=lambda c: c.__name__)
+def test_construction_guard(cls):
+    with pytest.raises(Exception) as info:
+        cls()
+    assert type(info.value) is Exception
+    assert str(info.value) == "Inaccessible due to protection level"
+    with pytest.raises(TypeError):
+        cls(1)
