@@ -137,7 +137,7 @@ def test_window_moves_only_with_more_than_20_bytes_left(big):
 def test_out_of_range_positions_change_nothing(big):
     data, p = big
     p.set_buffer(100)
-    for position in (-1, len(data), len(data) + 5):
+    for position in (-1, len(data), len(data) + 5, 2**70, -(2**70)):
         p.set_buffer(position)
         assert p.get_absolute_position() == 100
     assert p.get_bytes(2) == data[100:102]

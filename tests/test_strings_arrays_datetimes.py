@@ -232,11 +232,18 @@ def test_datetime_rounding_matches_the_double_quotient(at):
         assert parser._DateTimeParser__get_datetime(ticks) == python_model(ticks)
 
 
-def test_local_zone_flag(at):
-    p = at(v.datetime_value(EXAMPLE_TICKS | v.LOCAL_FLAG))
+def test_local_zone_flag(at, monkeypatch):
+    from vesk_data_access._internal import _reader
+
+    p = at(v.datetime_value(EXAMPLE_TICKS | v.LOCAL_FLAG) * 2)
     result = p.read_datetime()
     assert isinstance(result.tzinfo, tzlocal)
     assert result.replace(tzinfo=None) == EXAMPLE.replace(microsecond=123456)
+    # The provider is the module's `tzlocal`, looked up for each value; clock fields unchanged.
+    zone = dt.timezone(dt.timedelta(hours=5))
+    monkeypatch.setattr(_reader, "tzlocal", lambda: zone)
+    result = p.read_datetime()
+    assert result.tzinfo is zone and result.hour == 22
 
 
 def test_datetime_errors(at):

@@ -93,6 +93,20 @@ std::uint64_t low_64_bits(const py::handle& value) {
     return v;
 }
 
+// Positions and sizes are unbounded ints for the caller; beyond 64 bits they are saturated,
+// which gives the same outcome (out of range, or "to the end of the data").
+std::int64_t saturated(const py::int_& value) {
+    int overflow = 0;
+    const long long v = PyLong_AsLongLongAndOverflow(value.ptr(), &overflow);
+    if (overflow != 0) {
+        return overflow > 0 ? INT64_MAX : INT64_MIN;
+    }
+    if (v == -1 && PyErr_Occurred() != nullptr) {
+        throw py::error_already_set();
+    }
+    return v;
+}
+
 [[noreturn]] void raise_missing_attribute(const char* name) {
     throw py::attribute_error("'" + std::string(kReaderName) + "' object has no attribute '" +
                               reader_member(name) + "'");
@@ -225,15 +239,18 @@ void define_reader(py::module_& m, ReaderClass& cls) {
             [](const ReaderHandle& r) { return r.core.file_channel_size(); });
     cls.def(
         reader_member("set_buffer").c_str(),
-        [](ReaderHandle& r, std::int64_t position, std::int64_t required_size,
+        [](ReaderHandle& r, const py::int_& position, const py::int_& required_size,
            const py::object& force_update_buffer) {
-            r.core.set_buffer(position, required_size,
+            r.core.set_buffer(saturated(position), saturated(required_size),
                               PyObject_IsTrue(force_update_buffer.ptr()) == 1);
         },
-        py::arg("position"), py::arg("required_size") = 0, py::arg("force_update_buffer") = false);
+        py::arg("position"), py::arg("required_size") = py::int_(0),
+        py::arg("force_update_buffer") = false);
     cls.def(
         reader_member("ensure_buffer").c_str(),
-        [](ReaderHandle& r, std::int64_t required_size) { r.core.ensure_buffer(required_size); },
+        [](ReaderHandle& r, const py::int_& required_size) {
+            r.core.ensure_buffer(saturated(required_size));
+        },
         py::arg("required_size"));
     cls.def(reader_member("set_decompressed_buffer").c_str(),
             [](ReaderHandle& r) { r.core.set_decompressed_buffer(); });
@@ -241,11 +258,14 @@ void define_reader(py::module_& m, ReaderClass& cls) {
             [](ReaderHandle& r) { r.core.reset_decompressed_buffer(); });
     cls.def(
         reader_member("get_bytes").c_str(),
-        [](ReaderHandle& r, std::int64_t size) { return to_bytes(r.core.get_bytes(size)); },
+        [](ReaderHandle& r, const py::int_& size) {
+            return to_bytes(r.core.get_bytes(saturated(size)));
+        },
         py::arg("size"));
     cls.def(
         reader_member("skip_bytes").c_str(),
-        [](ReaderHandle& r, std::int64_t size) { r.core.skip_bytes(size); }, py::arg("size"));
+        [](ReaderHandle& r, const py::int_& size) { r.core.skip_bytes(saturated(size)); },
+        py::arg("size"));
 
     cls.def(
         reader_member("confirm_vesk_symbol").c_str(),
