@@ -261,6 +261,14 @@ def test_failed_decompression_leaves_the_window(make_reader):
     assert p.get_absolute_position() == 0
 
 
+def test_negative_frame_length_moves_back_and_fails(make_reader):
+    p = Private(make_reader(pattern(20) + v.int32(-3) + bytes(10)))
+    p.set_buffer(20)
+    with pytest.raises(ZstdError):
+        p.set_decompressed_buffer()  # the frame is empty
+    assert p.get_absolute_position() == 22
+
+
 @pytest.mark.parametrize("prefix_len", [10, WINDOW + 50])
 def test_repositioning_after_a_failure_in_a_block_reads_file_bytes(make_reader, prefix_len):
     data, _ = block_file(prefix_len, v.string("x"))
@@ -288,6 +296,15 @@ def test_closed_stream(make_reader):
         p.reset_decompressed_buffer()
     with pytest.raises(ValueError, match="^seek of closed file$"):
         p.set_buffer(5)
+
+
+def test_closed_big_file_moves_inside_its_window_without_io(big):
+    data, p = big
+    p.stream.close()
+    p.set_buffer(1000)
+    assert p.get_bytes(4) == data[1000:1004]
+    with pytest.raises(ValueError, match="^seek of closed file$"):
+        p.set_buffer(2 * WINDOW)
 
 
 def test_closed_small_file_reads_from_memory(make_reader):
