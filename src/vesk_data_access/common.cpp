@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 
 #include "bindings/common_capi.hpp"
@@ -113,7 +114,7 @@ bool append_double(std::string& out, double value, char code, int precision, int
 // reads back ("1e-05", "1000.0"), ".5f" the fixed-point form, both as the interpreter writes
 // them.
 template <std::size_t N>
-PyObject* text_from_fields(const TextField (&fields)[N], const double (&values)[N]) {
+PyObject* text_from_fields(const TextField (&fields)[N], const double (&values)[N]) try {
     std::string out;
     for (std::size_t i = 0; i < N; ++i) {
         out += fields[i].prefix;
@@ -134,6 +135,8 @@ PyObject* text_from_fields(const TextField (&fields)[N], const double (&values)[
         }
     }
     return PyUnicode_FromStringAndSize(out.data(), static_cast<Py_ssize_t>(out.size()));
+} catch (const std::bad_alloc&) {
+    return PyErr_NoMemory();
 }
 
 // The text of an instance of a subclass: each part is read through its public property, which
