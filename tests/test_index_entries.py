@@ -1,3 +1,6 @@
+import random
+import struct
+
 import pytest
 
 from record_helpers import field, position, reader_for
@@ -91,3 +94,49 @@ def test_construction_guard(cls):
     assert str(info.value) == "Inaccessible due to protection level"
     with pytest.raises(TypeError):
         cls(1)
+
+
+_RECORDS = [
+    r.qual_function(wavelength_arr=[1.0, 2.0], detector_type=1,
+                    core_conditions=[r.core_condition(ms_level=1, vendor=r.vendor_condition(
+                        type=1, scan_info_string="x"), triple_q=r.triple_q_condition(
+                        q1_range=(1.0, 2.0)))],
+                    conditions=[r.condition(core_index=0, product_indices=[1, 2]),
+                                r.condition(core_index=-1)],
+                    supplemental_properties=r.supplemental([("k", "v")])),
+    r.quan_function((3, 4), compound_name="c", q1=1.0, is_quan_transition=True),
+    r.spectrum_description((1.0, 2.0, 3.0), ms_level=2, product_indices=[3],
+                           mass_range=(1.0, 2.0), supplemental_properties="a\u241fb"),
+]
+_EXPECTED_ERRORS = (VeskException, ValueError, IndexError, UnicodeDecodeError, struct.error)
+
+
+@pytest.mark.parametrize("which", range(len(_RECORDS)))
+def test_damaged_records_raise_exceptions(make_reader, which):
+    """Random byte changes and cuts of valid records end in an exception, never a crash."""
+    rng = random.Random(which)
+    for _ in range(300):
+        data = bytearray(_RECORDS[which])
+        for _ in range(rng.randint(1, 3)):
+            at = rng.randrange(len(data))
+            if rng.random() < 0.7:
+                data[at] = rng.randrange(256)
+            else:
+                del data[at:at + rng.randint(1, 6)]
+        reader = reader_for(make_reader, bytes(data), (3, 4, 0))
+        try:
+            if which < 2:
+                entry = _index.FunctionIndex._FunctionIndex__create_instance(reader, 0)
+                desc = field(entry, "function_description")
+                if field(desc, "is_qual"):
+                    qual = field(desc, "qual_description")
+                    for name in ("unique_acquisition_core_condition_list",
+                                 "unique_acquisition_condition_list"):
+                        records = field(qual, name) or []
+                        for x in records:
+                            hash(x)
+                            assert x != records[0] or x == records[0]
+            else:
+                _index.SpectrumIndex._SpectrumIndex__create_instance(reader, 0, 0)
+        except _EXPECTED_ERRORS:
+            pass

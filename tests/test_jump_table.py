@@ -1,4 +1,7 @@
+import datetime
 import hashlib
+import random
+import struct
 
 import pytest
 
@@ -186,3 +189,37 @@ def test_digest_of_a_version_sum_of_255_still_fits(make_reader):
 def test_option_bits_besides_bit_0_are_ignored(make_reader):
     table, _ = open_jump_table(make_reader, f.vesk_file((3, 0, 0), option_word=0xFFFE))
     assert field(table, "is_kwo_file") is False
+
+
+# ---------------------------------------------------------------- damaged files
+# Random byte changes, cuts and insertions of valid files end in an exception, never a crash.
+
+_ENTRIES = [r.measurement_index_entry(9, r.measurement_description(
+    "h", sample_name="s", measurement_date_time=v.ticks_of(datetime.datetime(2020, 1, 1)),
+    supplemental_properties=r.supplemental([("a", "b")])))]
+_SEEDS = [f.vesk_file(ver, user_info=b"ui", entries=_ENTRIES, digest=dig)
+          for ver in ((3, 0, 0), (3, 2, 0), (3, 6, 0))
+          for dig in (None, {"start": 0, "size": 30})]
+_EXPECTED_ERRORS = (VeskException, ValueError, IndexError, UnicodeDecodeError, OverflowError,
+                    struct.error)
+
+
+@pytest.mark.parametrize("seed", range(len(_SEEDS)))
+def test_damaged_files_raise_exceptions(make_reader, seed):
+    rng = random.Random(seed)
+    base = _SEEDS[seed]
+    for _ in range(300):
+        data = bytearray(base)
+        for _ in range(rng.randint(1, 4)):
+            kind = rng.random()
+            at = rng.randrange(len(data))
+            if kind < 0.6:
+                data[at] = rng.randrange(256)
+            elif kind < 0.8:
+                del data[at:at + rng.randint(1, 8)]
+            else:
+                data[at:at] = bytes(rng.randrange(256) for _ in range(rng.randint(1, 8)))
+        try:
+            open_jump_table(make_reader, bytes(data))
+        except _EXPECTED_ERRORS:
+            pass

@@ -61,7 +61,11 @@ py::object make_measurement_index(py::object reader, vesk::structure::Measuremen
 void after_jump_table_read(vb::JumpTableHandle& self, const py::object& reader_obj,
                            ReaderHandle& reader) {
     sync_reader_version(self.core, reader);
-    if (self.core.conversion_options && !self.conversion_options) {
+    // A new read makes a new options record; the object stays as long as the record does.
+    const bool same_options = self.conversion_options &&
+                              self.conversion_options.cast<vb::ConversionOptionsHandle&>().core ==
+                                  self.core.conversion_options;
+    if (self.core.conversion_options && !same_options) {
         auto options = std::make_shared<vb::ConversionOptionsHandle>();
         options->core = self.core.conversion_options;
         self.conversion_options = py::cast(options);
