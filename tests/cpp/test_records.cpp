@@ -1,0 +1,63 @@
+// The pieces of the record layer that need no reader: the supplemental properties dictionary
+// and the value equality of the condition records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "records/acquisition_conditions.hpp"
+#include "records/supplemental_properties.hpp"
+
+namespace {
+
+using vesk::records::SupplementalProperties;
+
+const std::string kRs = "\xE2\x90\x9E";  // U+241E
+const std::string kUs = "\xE2\x90\x9F";  // U+241F
+
+std::vector<std::pair<std::string, std::string>> parse(const std::vector<std::string>& texts) {
+    SupplementalProperties props;
+    for (const auto& text : texts) {
+        props.add_from_string(text);
+    }
+    return props.entries();
+}
+
+TEST(SupplementalProperties, SplitsRecordsAndKeepsTheFirstPlaceOfAKey) {
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(parse({""}), Entries{});
+    EXPECT_EQ(parse({"a" + kUs + "1" + kRs + "b" + kUs + "2" + kRs + "a" + kUs + "3"}),
+              (Entries{{"a", "3"}, {"b", "2"}}));
+    EXPECT_EQ(parse({"a" + kUs + "1" + kUs + "2", "plain", kRs, kUs + "v"}), (Entries{{"", "v"}}));
+    EXPECT_EQ(parse({"b" + kUs + "1", "a" + kUs + "2" + kRs + "b" + kUs + "3"}),
+              (Entries{{"b", "3"}, {"a", "2"}}));
+    // A lone byte of a separator's encoding is no separator.
+    EXPECT_EQ(parse({"k\xE2\x90" + kUs + "v"}), (Entries{{"k\xE2\x90", "v"}}));
+}
+
+TEST(ConditionEquality, FollowsTheFieldsItCompares) {
+    using vesk::records::equal;
+    vesk::records::VendorSpecificAdditionalCondition a, b;
+    a.scan_info_string = "one";
+    EXPECT_TRUE(equal(a, b));
+    a.cone_voltage = std::nan("");
+    EXPECT_FALSE(equal(a, a));
+
+    vesk::records::AcquisitionCoreCondition c, d;
+    EXPECT_TRUE(equal(c, d));
+    c.vendor_specific_additional_condition = std::make_shared<decltype(a)>(a);
+    EXPECT_FALSE(equal(c, d));
+    EXPECT_FALSE(equal(c, c));  // the nested NaN, with no identity shortcut
+
+    vesk::records::AcquisitionCondition e, f;
+    e.precursor_range = vesk::records::RangeValue::from_bounds(2.0, 1.0);
+    f.precursor_range = vesk::records::RangeValue::from_bounds(1.0, 2.0);
+    EXPECT_TRUE(equal(e, f));
+    f.product_indices = std::vector<std::int32_t>{};
+    EXPECT_FALSE(equal(e, f));
+}
+
+}  // namespace
