@@ -16,8 +16,8 @@ namespace {
 constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
 
-// Positions are unbounded integers in the model we follow; 64 bits are plenty for any real
-// file, and saturating keeps absurd arguments from overflowing.
+// Positions behave as Python ints do for callers; 64 bits are plenty for any real file, and
+// saturating keeps absurd arguments from overflowing.
 std::int64_t add_sat(std::int64_t a, std::int64_t b) {
     std::int64_t r = 0;
     if (__builtin_add_overflow(a, b, &r)) {

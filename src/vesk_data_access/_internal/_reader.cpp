@@ -130,8 +130,8 @@ std::int32_t wrap_int32(std::int64_t v) {
 
 // Extracts `length` bits, most significant bit first, starting at bit `offset` of `bytes`
 // (an int standing for one byte that serves for every position, or an indexable byte string).
-// The field factor and the offset are 32-bit signed integers, as the format's definition has
-// them; the sum is a 64-bit integer.
+// The field factor and the offset are 32-bit signed integers and the sum a 64-bit integer, as
+// the writers of the format compute them.
 std::int64_t get_bit_field(const IntegerBitConverter& self, const py::object& bytes,
                            const py::object& offset_arg) {
     const auto length = self.length_of_bit_field.cast<std::int64_t>();
@@ -213,12 +213,11 @@ std::shared_ptr<ReaderHandle> create_instance(const py::object& file_path) {
 
 void define_reader(py::module_& m, ReaderClass& cls) {
     add_construction_guard(cls);
+    // Callers reach the factory through the class, so a static method serves.
     cls.def_static(
         reader_member("create_instance").c_str(),
         [](const py::object& file_path) { return create_instance(file_path); },
         py::arg("file_path"));
-    // A class method in the model; a static method behaves the same for every caller, who
-    // reaches it through the class.
     cls.def(
         reader_member("set_version").c_str(),
         [](ReaderHandle& r, py::object major, py::object minor, py::object revision) {
