@@ -206,3 +206,22 @@ def test_dad_segments_concatenate_and_stop_early(make_reader):
 def test_dad_errors(make_reader):
     with pytest.raises(VeskException, match="^Unable to read current spectrum$"):
         dad_gather(make_reader, b.dad_block(plain([1.0], symbol=41)), [xic(0, 1)], [1.0])
+
+
+@pytest.mark.parametrize("first", [
+    b.segment(52, b.zstd_efficient_content(0, [100, 200, 300], [1, 2, 3], 0)),
+    b.segment(53, b.mz_compressed_content(0, 0.0, 1.0, 0.0, [100, 100, 100], [1, 2, 3])),
+    b.segment(54, b.sciex_efficient_content(2, 1.0, 0.0, 1.0, [10, 4, 3], [1, 2, 3])),
+    b.segment(56, b.agilent_efficient_content(0, 0, 0, 10, 1, [1.0] + [0.0] * 9, [0, 4, 3], [1, 2, 3])),
+    b.segment(41, b.spectrum_plain_content([100.0, 200.0, 300.0], [1.0, 2.0, 3.0])),
+])
+def test_early_stop_inside_any_segment(make_reader, first):
+    # The range closes at the second point: the block of the first segment is closed, the
+    # second segment and the end marker stay unread.
+    block = b.spectrum_block(first, plain([1.0]))
+    info = xic(0.0, 150.0)
+    reader = make_reader(block)
+    reader._QepFileReader__read_spectrum_for_multiple_xic([info])
+    assert len(collected(info)) == 1
+    assert reader._QepFileReader__get_absolute_position() == 3 + len(first)
+    assert reader._QepFileReader__read_vesk_symbol().value == 40

@@ -72,7 +72,12 @@ def _steps(values: Sequence[int], stored_steps: bool) -> list[int]:
 
 
 def _planar(values: Sequence[int], wide: bool) -> bytes:
-    return v.planar_int64(values) if wide else v.planar_int32(values)
+    """Byte-planar int64 (`wide`) or int32 array; the planes are strided slices of the
+    big-endian packing, so long arrays (benchmark data) encode quickly."""
+    values = list(values)
+    width = 8 if wide else 4
+    raw = struct.pack(">%d%s" % (len(values), "q" if wide else "i"), *values)
+    return b"".join(raw[k::width] for k in range(width))
 
 
 def scaled(values: Sequence[float], power: int) -> list[int]:
@@ -119,7 +124,7 @@ def chromatogram_efficient_content(option: int, times: Sequence, intensities: Se
     else:
         out += _planar(_steps(times, stored_steps), time_kind == "i64")
     if intensity_kind == "cr":
-        out += v.planar_int32([v.to_compression_ready(s) for s in _steps(intensities, stored_steps)])
+        out += _planar([v.to_compression_ready(s) for s in _steps(intensities, stored_steps)], False)
     else:
         out += _planar(intensities, intensity_kind == "i64")
     return bytes(out)
@@ -168,7 +173,7 @@ def mz_compressed_content(option: int, a: float, b: float, c: float, index_steps
     if option in (2, 3):
         out += v.tiny(intensity_power)
     out += v.double(a) + v.double(b) + v.double(c) + _count(len(index_steps), count)
-    out += v.planar_int32(index_steps)
+    out += _planar(index_steps, False)
     out += _planar(intensities, option in (1, 3))
     return bytes(out)
 
@@ -185,7 +190,7 @@ def sciex_efficient_content(option: int, ca: float, t0: float, resolution: float
     out += v.double(ca) + v.double(t0) + v.double(resolution) + _count(len(index_steps), count)
     if option in (0, 1, 4, 5):
         out += v.int32(original_num_points) + v.int32(min_index_diff)
-    out += v.planar_int32(index_steps)
+    out += _planar(index_steps, False)
     out += _planar(intensities, option % 2 == 1)
     return bytes(out)
 
@@ -198,7 +203,7 @@ def agilent_efficient_content(option: int, index_power: int, intensity_power: in
     assert len(coefficients) == 10
     return (v.tiny(option) + v.tiny(index_power) + v.tiny(intensity_power) + v.int32(t0)
             + v.int32(min_diff) + _count(len(index_steps), count)
-            + struct.pack("<10d", *coefficients) + v.planar_int32(index_steps)
+            + struct.pack("<10d", *coefficients) + _planar(index_steps, False)
             + _planar(intensities, option == 1))
 
 

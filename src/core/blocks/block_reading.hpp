@@ -54,6 +54,9 @@ struct Scratch {
     std::vector<std::int64_t> int64_b;
     std::vector<double> double_a;
     std::vector<double> double_b;
+    // Copies of arrays read from the file window (see take_bytes).
+    std::vector<std::uint8_t> bytes_a;
+    std::vector<std::uint8_t> bytes_b;
 };
 
 [[nodiscard]] inline Scratch& scratch() {

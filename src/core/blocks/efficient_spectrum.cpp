@@ -1,9 +1,12 @@
 #include "blocks/efficient_spectrum.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "blocks/add_zero.hpp"
 #include "blocks/block_reading.hpp"
+#include "blocks/packed_view.hpp"
+#include "blocks/point_sink.hpp"
 #include "format/scaling.hpp"
 
 namespace vesk::blocks {
@@ -15,56 +18,208 @@ using format::Int128;
 
 constexpr const char* kSpectrumOption = "Spectrum compression option";
 
-Point* append(std::vector<Point>& out, std::int64_t n) {
-    const std::size_t base = out.size();
-    out.resize(base + static_cast<std::size_t>(n));
-    return out.data() + base;
-}
-
-// Intensities of an int32 or int64 array, as stored or divided by 10^power.
-template <typename T>
-void fill_intensities(Point* out, const std::vector<T>& values, std::size_t count, bool scaled,
-                      std::int64_t power) {
-    if (scaled) {
-        const DecimalScale scale(power);
-        for (std::size_t i = 0; i < count; ++i) {
-            out[i].intensity = scale(values[i]);
+// values[j] / 10^p for a chunk. When every value lies within 2^53 and the power within 22,
+// each quotient is one division of exact doubles, done in a loop without branches.
+void scale_chunk(const DecimalScale& scale, const std::int64_t* values, std::size_t k,
+                 std::int64_t low, std::int64_t high, double* out) {
+    if (scale.fast() && low >= -format::kExactDoubleLimit && high <= format::kExactDoubleLimit) {
+        const double divisor = scale.divisor();
+        for (std::size_t j = 0; j < k; ++j) {
+            out[j] = static_cast<double>(values[j]) / divisor;
         }
-    } else {
-        for (std::size_t i = 0; i < count; ++i) {
-            out[i].intensity = static_cast<double>(values[i]);
-        }
+        return;
+    }
+    for (std::size_t j = 0; j < k; ++j) {
+        out[j] = scale(values[j]);
     }
 }
 
-// Reads the intensity array of the given width into scratch and fills the points.
-void read_intensities(io::Reader& reader, std::int64_t n, bool wide, bool scaled,
-                      std::int64_t power, std::vector<Point>& out) {
-    Scratch& s = scratch();
-    if (wide) {
-        read_planar_int64(reader, n, s.int64_b);
-    } else {
-        read_planar_int32(reader, n, s.int32_b);
+// ---- m/z sources: called once per point, in stored order (they keep running sums)
+
+// A source fills its values of points [begin, begin + k) into `out`, called for consecutive
+// chunks in order (sources with running sums keep them between calls).
+struct SummedSteps32 {
+    Planar32 steps;
+    DecimalScale scale;
+    std::int64_t sum = 0;
+    void fill(std::size_t begin, std::size_t k, double* out) {
+        std::int64_t sums[kChunkPoints];
+        std::int64_t low = 0;
+        std::int64_t high = 0;
+        for (std::size_t j = 0; j < k; ++j) {
+            sum += steps[begin + j];
+            sums[j] = sum;
+            low = std::min(low, sum);
+            high = std::max(high, sum);
+        }
+        scale_chunk(scale, sums, k, low, high, out);
     }
-    Point* points = append(out, n);
-    if (wide) {
-        fill_intensities(points, s.int64_b, static_cast<std::size_t>(n), scaled, power);
-    } else {
-        fill_intensities(points, s.int32_b, static_cast<std::size_t>(n), scaled, power);
+};
+
+struct SummedSteps64 {
+    Planar64 steps;
+    DecimalScale scale;
+    Int128 sum = 0;  // int64 steps can carry the sum past 64 bits
+    void fill(std::size_t begin, std::size_t k, double* out) {
+        for (std::size_t j = 0; j < k; ++j) {
+            sum += steps[begin + j];
+            out[j] = scale.wide(sum);
+        }
+    }
+};
+
+struct StoredFloats {
+    Float32View values;
+    void fill(std::size_t begin, std::size_t k, double* out) const {
+        for (std::size_t j = 0; j < k; ++j) {
+            out[j] = values[begin + j];
+        }
+    }
+};
+
+// Sources computed point by point (the m/z formulas) wrap a per-point function.
+template <typename PerPoint>
+struct EachPoint {
+    PerPoint value;
+    void fill(std::size_t begin, std::size_t k, double* out) {
+        for (std::size_t j = 0; j < k; ++j) {
+            out[j] = value(begin + j);
+        }
+    }
+};
+
+struct QuadraticIndex {
+    Planar32 steps;
+    double a, b, c;
+    std::int64_t index = 0;
+    double operator()(std::size_t i) {
+        index += steps[i];
+        return quadratic_mass(static_cast<double>(index), a, b, c);
+    }
+};
+
+struct SciexBins {
+    Planar32 steps;
+    double ca, t0, resolution;
+    std::int64_t bin = 0;
+    double operator()(std::size_t i) {
+        bin += steps[i];
+        return sciex_mass(static_cast<double>(bin), ca, t0, resolution);
+    }
+};
+
+struct AgilentTimes {
+    Planar32 steps;
+    DecimalScale time_scale;
+    const double* c;  // the ten coefficients
+    std::int64_t min_diff;
+    Int128 total_val;  // t0 + min_diff * s_i over 2^31 points can pass 64 bits
+    double operator()(std::size_t i) {
+        if (i > 0) {
+            total_val += min_diff * static_cast<std::int64_t>(steps[i]);
+        }
+        const double time = time_scale.wide(total_val);
+        double val1 = c[0] * (time - c[1]);
+        val1 = val1 * val1;
+        double t = time;
+        if (t < c[8]) {
+            t = c[8];
+        }
+        if (c[9] < t) {
+            t = c[9];
+        }
+        double val = 0.0;
+        for (int j = 7; j >= 2; --j) {
+            val = val * t + c[j];
+            val = val * t;
+        }
+        return val1 - val;
+    }
+};
+
+// ---- intensity arrays: int32 or int64, as stored or divided by 10^p
+
+struct Intensities {
+    bool wide = false;
+    bool scaled = false;
+    Planar32 narrow_values;
+    Planar64 wide_values;
+    DecimalScale scale{0};
+
+    Intensities(io::Reader& reader, std::int64_t n, bool is_wide, bool is_scaled,
+                std::int64_t power, std::vector<std::uint8_t>& keep)
+        : wide(is_wide), scaled(is_scaled), scale(power) {
+        if (wide) {
+            wide_values = Planar64(reader, n, keep);
+        } else {
+            narrow_values = Planar32(reader, n, keep);
+        }
+    }
+
+    void fill(std::size_t begin, std::size_t k, double* out) const {
+        std::int64_t values[kChunkPoints];
+        std::int64_t low = 0;
+        std::int64_t high = 0;
+        for (std::size_t j = 0; j < k; ++j) {
+            values[j] = wide ? wide_values[begin + j] : narrow_values[begin + j];
+            low = std::min(low, values[j]);
+            high = std::max(high, values[j]);
+        }
+        if (scaled) {
+            scale_chunk(scale, values, k, low, high, out);
+        } else {
+            for (std::size_t j = 0; j < k; ++j) {
+                out[j] = static_cast<double>(values[j]);
+            }
+        }
+    }
+};
+
+// A source of values that are already vectors (the rebuilt SCIEX profile).
+struct VectorIntensities {
+    const std::vector<std::int64_t>& values;
+    bool scaled;
+    DecimalScale scale;
+    void fill(std::size_t begin, std::size_t k, double* out) const {
+        for (std::size_t j = 0; j < k; ++j) {
+            out[j] = scaled ? scale(values[begin + j]) : static_cast<double>(values[begin + j]);
+        }
+    }
+};
+
+// Fills the points chunk by chunk into the sink until it has them all or wants no more.
+template <typename Sink, typename Mz, typename Intensity>
+void emit(Sink& sink, std::int64_t count, Mz&& mz, const Intensity& intensity) {
+    const auto n = static_cast<std::size_t>(count);
+    sink.reserve(n);
+    double xs[kChunkPoints];
+    double ys[kChunkPoints];
+    for (std::size_t begin = 0; begin < n; begin += kChunkPoints) {
+        const std::size_t k = std::min(kChunkPoints, n - begin);
+        mz.fill(begin, k, xs);
+        intensity.fill(begin, k, ys);
+        Point* out = sink.chunk(k);
+        for (std::size_t j = 0; j < k; ++j) {
+            out[j] = Point{xs[j], ys[j]};
+        }
+        if (!sink.done(k)) {
+            return;
+        }
     }
 }
 
 // Vector accessors of the zero-point rebuilding; a missing element fails as the look-up of a
 // list element does.
 struct VectorZeroOps {
-    const std::vector<std::int32_t>& filtered;
+    const Planar32& filtered;
+    std::size_t filtered_count;
     std::vector<std::int64_t>& steps;
     std::vector<std::int64_t>& intensities;
-    const std::int64_t* stored_intensities;
+    const Intensities& stored;
 
-    [[nodiscard]] std::size_t filtered_size() const { return filtered.size(); }
+    [[nodiscard]] std::size_t filtered_size() const { return filtered_count; }
     [[nodiscard]] std::int64_t filtered_step(std::size_t i) const {
-        if (i >= filtered.size()) {
+        if (i >= filtered_count) {
             throw IndexError("list index out of range");
         }
         return filtered[i];
@@ -83,19 +238,20 @@ struct VectorZeroOps {
         intensities[c] = 0;
     }
     void copy_intensity(std::size_t c, std::size_t i) {
-        if (i >= filtered.size()) {
+        if (i >= filtered_count) {
             throw IndexError("list index out of range");
         }
         if (c >= intensities.size()) {
             throw IndexError("list assignment index out of range");
         }
-        intensities[c] = stored_intensities[i];
+        intensities[c] = stored.wide ? stored.wide_values[i] : stored.narrow_values[i];
     }
 };
 
 }  // namespace
 
-void read_zstd_efficient_spectrum(io::Reader& reader, std::vector<Point>& out) {
+template <typename Sink>
+void read_zstd_efficient_spectrum(io::Reader& reader, Sink& sink) {
     const std::int64_t option = reader.read_tiny_uint();
     if (option > 7) {
         throw_option_error(kSpectrumOption, option);
@@ -110,42 +266,25 @@ void read_zstd_efficient_spectrum(io::Reader& reader, std::vector<Point>& out) {
     }
     const std::int64_t n = read_point_count(reader);
     Scratch& s = scratch();
-    const bool float_mz = option == 2 || option == 3;
-    const bool wide_mz = option == 6 || option == 7;
     const bool wide_intensity = option == 1 || option == 3 || option == 5 || option == 7;
-    if (float_mz) {
-        read_float32_array(reader, n, s.double_a);
-    } else if (wide_mz) {
-        read_planar_int64(reader, n, s.int64_a);
+    const bool scaled = option >= 4;
+    if (option == 2 || option == 3) {
+        StoredFloats mz{Float32View(reader, n, s.bytes_a)};
+        const Intensities in(reader, n, wide_intensity, scaled, intensity_power, s.bytes_b);
+        emit(sink, n, mz, in);
+    } else if (option == 6 || option == 7) {
+        SummedSteps64 mz{Planar64(reader, n, s.bytes_a), DecimalScale(mz_power)};
+        const Intensities in(reader, n, wide_intensity, scaled, intensity_power, s.bytes_b);
+        emit(sink, n, mz, in);
     } else {
-        read_planar_int32(reader, n, s.int32_a);
-    }
-    const std::size_t base = out.size();
-    read_intensities(reader, n, wide_intensity, option >= 4, intensity_power, out);
-    Point* points = out.data() + base;
-    const auto count = static_cast<std::size_t>(n);
-    if (float_mz) {
-        for (std::size_t i = 0; i < count; ++i) {
-            points[i].x = s.double_a[i];
-        }
-    } else if (wide_mz) {
-        const DecimalScale scale(mz_power);
-        Int128 sum = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            sum += s.int64_a[i];
-            points[i].x = scale.wide(sum);
-        }
-    } else {
-        const DecimalScale scale(mz_power);
-        std::int64_t sum = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            sum += s.int32_a[i];
-            points[i].x = scale(sum);
-        }
+        SummedSteps32 mz{Planar32(reader, n, s.bytes_a), DecimalScale(mz_power)};
+        const Intensities in(reader, n, wide_intensity, scaled, intensity_power, s.bytes_b);
+        emit(sink, n, mz, in);
     }
 }
 
-void read_efficient_mz_compressed_spectrum(io::Reader& reader, std::vector<Point>& out) {
+template <typename Sink>
+void read_efficient_mz_compressed_spectrum(io::Reader& reader, Sink& sink) {
     const std::int64_t option = reader.read_tiny_uint();
     const bool scaled = option == 2 || option == 3;
     const std::int64_t power = scaled ? reader.read_tiny_uint() : 0;
@@ -154,21 +293,16 @@ void read_efficient_mz_compressed_spectrum(io::Reader& reader, std::vector<Point
     const double c = reader.read_double();
     const std::int64_t n = read_point_count(reader);
     Scratch& s = scratch();
-    read_planar_int32(reader, n, s.int32_a);
+    EachPoint<QuadraticIndex> mz{{Planar32(reader, n, s.bytes_a), a, b, c}};
     if (option > 3) {
         throw_option_error(kSpectrumOption, option);
     }
-    const std::size_t base = out.size();
-    read_intensities(reader, n, option == 1 || option == 3, scaled, power, out);
-    Point* points = out.data() + base;
-    std::int64_t index = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
-        index += s.int32_a[i];
-        points[i].x = quadratic_mass(static_cast<double>(index), a, b, c);
-    }
+    const Intensities in(reader, n, option == 1 || option == 3, scaled, power, s.bytes_b);
+    emit(sink, n, mz, in);
 }
 
-void read_efficient_sciex_spectrum(io::Reader& reader, std::vector<Point>& out) {
+template <typename Sink>
+void read_efficient_sciex_spectrum(io::Reader& reader, Sink& sink) {
     const std::int64_t option = reader.read_tiny_uint();
     const bool scaled = option > 3 && option < 8;
     const std::int64_t power = scaled ? reader.read_tiny_uint() : 0;
@@ -183,52 +317,39 @@ void read_efficient_sciex_spectrum(io::Reader& reader, std::vector<Point>& out) 
     Scratch& s = scratch();
     const bool rebuild = option == 0 || option == 1 || option == 4 || option == 5;
     if (!rebuild) {
-        read_planar_int32(reader, n, s.int32_a);
-        const std::size_t base = out.size();
-        read_intensities(reader, n, wide, scaled, power, out);
-        Point* points = out.data() + base;
-        std::int64_t bin = 0;
-        for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
-            bin += s.int32_a[i];
-            points[i].x = sciex_mass(static_cast<double>(bin), ca, t0, resolution);
-        }
+        EachPoint<SciexBins> mz{{Planar32(reader, n, s.bytes_a), ca, t0, resolution}};
+        const Intensities in(reader, n, wide, scaled, power, s.bytes_b);
+        emit(sink, n, mz, in);
         return;
     }
 
     const std::int64_t total = reader.read_int32();
     const std::int64_t min_index_diff = reader.read_int32();
-    read_planar_int32(reader, n, s.int32_a);
-    const std::int64_t* stored;
-    if (wide) {
-        read_planar_int64(reader, n, s.int64_b);
-        stored = s.int64_b.data();
-    } else {
-        read_planar_int32(reader, n, s.int32_b);
-        // Widen once so one rebuilding path serves both widths.
-        s.int64_b.assign(s.int32_b.begin(), s.int32_b.end());
-        stored = s.int64_b.data();
-    }
+    const Planar32 filtered(reader, n, s.bytes_a);
+    const Intensities stored(reader, n, wide, scaled, power, s.bytes_b);
     if (total > kMaxRebuiltPoints) {
         throw FormatError("Number of points is not correct. Value = " + std::to_string(total));
     }
     // A negative total leaves no slot at all: the rebuilding fails at its first write.
     const auto slots = static_cast<std::size_t>(total < 0 ? 0 : total);
-    std::vector<std::int64_t> steps(slots, 0);
-    std::vector<std::int64_t> intensities(slots, 0);
-    VectorZeroOps ops{s.int32_a, steps, intensities, stored};
+    std::vector<std::int64_t>& steps = s.int64_a;
+    std::vector<std::int64_t>& intensities = s.int64_b;
+    steps.assign(slots, 0);
+    intensities.assign(slots, 0);
+    VectorZeroOps ops{filtered, static_cast<std::size_t>(n), steps, intensities, stored};
     add_zero(min_index_diff, ops);
 
-    Point* points = append(out, static_cast<std::int64_t>(slots));
-    const DecimalScale scale(power);
     std::int64_t bin = 0;
-    for (std::size_t j = 0; j < slots; ++j) {
+    auto mz = [&](std::size_t j) {
         bin += steps[j];
-        points[j].x = sciex_mass(static_cast<double>(bin), ca, t0, resolution);
-        points[j].intensity = scaled ? scale(intensities[j]) : static_cast<double>(intensities[j]);
-    }
+        return sciex_mass(static_cast<double>(bin), ca, t0, resolution);
+    };
+    emit(sink, static_cast<std::int64_t>(slots), EachPoint<decltype(mz)>{mz},
+         VectorIntensities{intensities, scaled, DecimalScale(power)});
 }
 
-void read_efficient_agilent_spectrum(io::Reader& reader, std::vector<Point>& out) {
+template <typename Sink>
+void read_efficient_agilent_spectrum(io::Reader& reader, Sink& sink) {
     const std::int64_t option = reader.read_tiny_uint();
     const std::int64_t time_power = reader.read_tiny_uint();
     const std::int64_t intensity_power = reader.read_tiny_uint();
@@ -244,46 +365,44 @@ void read_efficient_agilent_spectrum(io::Reader& reader, std::vector<Point>& out
         std::memcpy(coefficients, bytes.data(), 80);
     }
     Scratch& s = scratch();
-    read_planar_int32(reader, n, s.int32_a);
-    const auto count = static_cast<std::size_t>(n);
-    s.double_a.resize(count);
-    const DecimalScale time_scale(time_power);
-    const double c0 = coefficients[0];
-    const double c1 = coefficients[1];
-    const double lower = coefficients[8];
-    const double upper = coefficients[9];
-    // t0 + min_diff * s_i summed over up to 2^31 points can pass 64 bits.
-    Int128 total_val = t0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (i > 0) {
-            total_val += min_diff * static_cast<std::int64_t>(s.int32_a[i]);
-        }
-        const double time = time_scale.wide(total_val);
-        double val1 = c0 * (time - c1);
-        val1 = val1 * val1;
-        double t = time;
-        if (t < lower) {
-            t = lower;
-        }
-        if (upper < t) {
-            t = upper;
-        }
-        double val = 0.0;
-        for (int j = 7; j >= 2; --j) {
-            val = val * t + coefficients[j];
-            val = val * t;
-        }
-        s.double_a[i] = val1 - val;
-    }
+    // The m/z values depend on nothing read later, so computing them while emitting gives
+    // the same values as computing them all before the option is checked.
+    EachPoint<AgilentTimes> mz{
+        {Planar32(reader, n, s.bytes_a), DecimalScale(time_power), coefficients, min_diff, t0}};
     if (option > 1) {
         throw_option_error(kSpectrumOption, option);
     }
-    const std::size_t base = out.size();
-    read_intensities(reader, n, option == 1, true, intensity_power, out);
-    Point* points = out.data() + base;
-    for (std::size_t i = 0; i < count; ++i) {
-        points[i].x = s.double_a[i];
-    }
+    const Intensities in(reader, n, option == 1, true, intensity_power, s.bytes_b);
+    emit(sink, n, mz, in);
+}
+
+#define VESK_INSTANTIATE_EFFICIENT(Sink)                                           \
+    template void read_zstd_efficient_spectrum<Sink>(io::Reader&, Sink&);          \
+    template void read_efficient_mz_compressed_spectrum<Sink>(io::Reader&, Sink&); \
+    template void read_efficient_sciex_spectrum<Sink>(io::Reader&, Sink&);         \
+    template void read_efficient_agilent_spectrum<Sink>(io::Reader&, Sink&);
+VESK_INSTANTIATE_EFFICIENT(VectorSink)
+VESK_INSTANTIATE_EFFICIENT(GatherSink)
+#undef VESK_INSTANTIATE_EFFICIENT
+
+void read_zstd_efficient_spectrum(io::Reader& reader, std::vector<Point>& out) {
+    VectorSink sink(out);
+    read_zstd_efficient_spectrum(reader, sink);
+}
+
+void read_efficient_mz_compressed_spectrum(io::Reader& reader, std::vector<Point>& out) {
+    VectorSink sink(out);
+    read_efficient_mz_compressed_spectrum(reader, sink);
+}
+
+void read_efficient_sciex_spectrum(io::Reader& reader, std::vector<Point>& out) {
+    VectorSink sink(out);
+    read_efficient_sciex_spectrum(reader, sink);
+}
+
+void read_efficient_agilent_spectrum(io::Reader& reader, std::vector<Point>& out) {
+    VectorSink sink(out);
+    read_efficient_agilent_spectrum(reader, sink);
 }
 
 }  // namespace vesk::blocks

@@ -1,7 +1,8 @@
 // The efficient spectrum encodings: scaled integer m/z steps (52), quadratic m/z of a running
 // index (53), SCIEX time-of-flight bins with zero-point rebuilding (54) and the Agilent time
 // grid (56). Each decoder starts on the first byte of its segment's decompressed block, which
-// the caller has opened and closes again, and appends the segment's points to `out`.
+// the caller has opened and closes again. It reads every field and array of the segment
+// first, then hands its points to the sink (point_sink.hpp) chunk by chunk.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,16 @@
 
 namespace vesk::blocks {
 
+template <typename Sink>
+void read_zstd_efficient_spectrum(io::Reader& reader, Sink& sink);
+template <typename Sink>
+void read_efficient_mz_compressed_spectrum(io::Reader& reader, Sink& sink);
+template <typename Sink>
+void read_efficient_sciex_spectrum(io::Reader& reader, Sink& sink);
+template <typename Sink>
+void read_efficient_agilent_spectrum(io::Reader& reader, Sink& sink);
+
+// The same, appending every point to `out`.
 void read_zstd_efficient_spectrum(io::Reader& reader, std::vector<Point>& out);
 void read_efficient_mz_compressed_spectrum(io::Reader& reader, std::vector<Point>& out);
 void read_efficient_sciex_spectrum(io::Reader& reader, std::vector<Point>& out);

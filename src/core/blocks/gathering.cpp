@@ -1,6 +1,7 @@
 #include "blocks/gathering.hpp"
 
 #include "blocks/dad.hpp"
+#include "blocks/point_sink.hpp"
 #include "blocks/spectrum.hpp"
 
 namespace vesk::blocks {
@@ -10,20 +11,11 @@ using format::VeskSymbol;
 void gather_spectrum(io::Reader& reader, RangeGatherer& gatherer) {
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_SPECTRUM);
     const std::int64_t loop = reader.read_tiny_uint();
-    thread_local std::vector<Point> segment;
+    GatherSink sink(gatherer);
     for (std::int64_t i = 0; i < loop; ++i) {
-        const VeskSymbol symbol = reader.read_vesk_symbol();
-        segment.clear();
-        // Every array of the segment is read (and its block closed) before feeding starts.
-        read_spectrum_segment(reader, symbol, segment);
-        bool stop = false;
-        for (const Point& p : segment) {
-            if (gatherer.feed(p.x, p.intensity)) {
-                stop = true;
-                break;
-            }
-        }
-        if (stop) {
+        // Every array of a segment is read before its points are fed; its block is closed
+        // also after an early stop.
+        if (!read_spectrum_segment(reader, reader.read_vesk_symbol(), sink)) {
             return;
         }
     }

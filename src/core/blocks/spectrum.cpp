@@ -4,6 +4,7 @@
 
 #include "blocks/block_reading.hpp"
 #include "blocks/efficient_spectrum.hpp"
+#include "blocks/point_sink.hpp"
 
 namespace vesk::blocks {
 
@@ -63,54 +64,63 @@ void read_index_segment(io::Reader& reader, bool sciex, std::vector<Point>& poin
 
 }  // namespace
 
-void read_spectrum_segment(io::Reader& reader, VeskSymbol symbol, std::vector<Point>& points) {
+template <typename Sink>
+bool read_spectrum_segment(io::Reader& reader, VeskSymbol symbol, Sink& sink) {
     switch (symbol) {
         case VeskSymbol::SPECTRUM_NO_COMPRESSION:
-            read_point_arrays(reader, false, points);
-            return;
+            read_point_arrays(reader, false, sink.whole());
+            return sink.flush();
         case VeskSymbol::SPECTRUM_ZSTD_COMPRESSION:
         case VeskSymbol::SPECTRUM_ZSTD_COMPRESSION_WITH_DOUBLE:
             reader.set_decompressed_buffer();
             read_point_arrays(reader, symbol == VeskSymbol::SPECTRUM_ZSTD_COMPRESSION_WITH_DOUBLE,
-                              points);
+                              sink.whole());
+            (void)sink.flush();
             break;
         case VeskSymbol::SPECTRUM_MZ_AND_ZSTD_COMPRESSION:
         case VeskSymbol::SPECTRUM_BY_SCIEX_FORMAT:
             reader.set_decompressed_buffer();
-            read_index_segment(reader, symbol == VeskSymbol::SPECTRUM_BY_SCIEX_FORMAT, points);
+            read_index_segment(reader, symbol == VeskSymbol::SPECTRUM_BY_SCIEX_FORMAT,
+                               sink.whole());
+            (void)sink.flush();
             break;
         case VeskSymbol::SPECTRUM_ZSTD_EFFICIENT_COMPRESSION:
             reader.set_decompressed_buffer();
-            points.clear();
-            read_zstd_efficient_spectrum(reader, points);
+            sink.replace();
+            read_zstd_efficient_spectrum(reader, sink);
             break;
         case VeskSymbol::SPECTRUM_MZ_AND_ZSTD_EFFICIENT_COMPRESSION:
             reader.set_decompressed_buffer();
-            points.clear();
-            read_efficient_mz_compressed_spectrum(reader, points);
+            sink.replace();
+            read_efficient_mz_compressed_spectrum(reader, sink);
             break;
         case VeskSymbol::SPECTRUM_BY_SCIEX_FORMAT_EFFICIENT_COMPRESSION:
             reader.set_decompressed_buffer();
-            points.clear();
-            read_efficient_sciex_spectrum(reader, points);
+            sink.replace();
+            read_efficient_sciex_spectrum(reader, sink);
             break;
         case VeskSymbol::SPECTRUM_BY_AGILENT_FORMAT_EFFICIENT_COMPRESSION:
             reader.set_decompressed_buffer();
-            points.clear();
-            read_efficient_agilent_spectrum(reader, points);
+            sink.replace();
+            read_efficient_agilent_spectrum(reader, sink);
             break;
         default:
             throw FormatError("Unable to read current spectrum");
     }
     reader.reset_decompressed_buffer();
+    return !sink.stopped();
 }
+
+template bool read_spectrum_segment<VectorSink>(io::Reader&, VeskSymbol, VectorSink&);
+template bool read_spectrum_segment<GatherSink>(io::Reader&, VeskSymbol, GatherSink&);
 
 std::vector<Point> read_spectrum(io::Reader& reader) {
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_SPECTRUM);
     const std::int64_t loop = reader.read_tiny_uint();
     std::vector<Point> res;
+    VectorSink sink(res);
     for (std::int64_t i = 0; i < loop; ++i) {
-        read_spectrum_segment(reader, reader.read_vesk_symbol(), res);
+        (void)read_spectrum_segment(reader, reader.read_vesk_symbol(), sink);
     }
     reader.confirm_vesk_symbol(VeskSymbol::END_OF_SPECTRUM);
     return res;

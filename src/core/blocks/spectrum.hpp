@@ -14,10 +14,11 @@ namespace vesk::blocks {
 // segments gave.
 [[nodiscard]] std::vector<Point> read_spectrum(io::Reader& reader);
 
-// Decodes one segment whose encoding symbol has just been read, opening and closing its
-// decompressed block. Point-array segments append to `points`; efficient segments clear it
-// first. Throws "Unable to read current spectrum" for a symbol of no spectrum encoding.
-void read_spectrum_segment(io::Reader& reader, format::VeskSymbol symbol,
-                           std::vector<Point>& points);
+// Decodes one segment whose encoding symbol has just been read into a sink (point_sink.hpp),
+// opening and closing its decompressed block. Efficient segments call the sink's replace()
+// first. Returns false when the sink stopped the decoding. Throws "Unable to read current
+// spectrum" for a symbol of no spectrum encoding.
+template <typename Sink>
+bool read_spectrum_segment(io::Reader& reader, format::VeskSymbol symbol, Sink& sink);
 
 }  // namespace vesk::blocks

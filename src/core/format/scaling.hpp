@@ -58,6 +58,9 @@ class DecimalScale {
         return scale_down_slow(x, power_);
     }
 
+    [[nodiscard]] bool fast() const { return fast_; }
+    [[nodiscard]] double divisor() const { return divisor_; }
+
   private:
     std::int64_t power_;
     bool fast_;

@@ -1,0 +1,112 @@
+// _bench_decode: the two baselines of the decoding benchmark, each done in C++ alone: the
+// Zstandard decompression of given frames (one reused context and buffer, as the reader has)
+// and the building of SpectrumPoint lists of given lengths through the common C API.
+#include <Python.h>
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "bindings/common_capi.hpp"
+#include "format/points.hpp"
+#include "io/zstd_frame.hpp"
+
+namespace {
+
+std::vector<std::vector<std::uint8_t>> frames;
+std::vector<Py_ssize_t> lengths;
+std::vector<vesk::Point> points;
+
+// prepare(frames, lengths): copies of the frames to decompress and the list lengths to build.
+PyObject* prepare(PyObject*, PyObject* args) {
+    PyObject* frame_list = nullptr;
+    PyObject* length_list = nullptr;
+    if (!PyArg_ParseTuple(args, "O!O!", &PyList_Type, &frame_list, &PyList_Type, &length_list)) {
+        return nullptr;
+    }
+    frames.clear();
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(frame_list); ++i) {
+        char* data = nullptr;
+        Py_ssize_t size = 0;
+        if (PyBytes_AsStringAndSize(PyList_GET_ITEM(frame_list, i), &data, &size) != 0) {
+            return nullptr;
+        }
+        frames.emplace_back(data, data + size);
+    }
+    lengths.clear();
+    Py_ssize_t longest = 0;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(length_list); ++i) {
+        const Py_ssize_t n = PyLong_AsSsize_t(PyList_GET_ITEM(length_list, i));
+        if (n < 0) {
+            return PyErr_Occurred() ? nullptr
+                                    : (PyErr_SetString(PyExc_ValueError, "length"), nullptr);
+        }
+        lengths.push_back(n);
+        longest = n > longest ? n : longest;
+    }
+    points.resize(static_cast<std::size_t>(longest));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        points[i] = {100.0 + static_cast<double>(i) * 0.01, static_cast<double>(i % 977) * 3.5};
+    }
+    Py_RETURN_NONE;
+}
+
+// decompress_all() -> total decompressed bytes.
+PyObject* decompress_all(PyObject*, PyObject*) {
+    try {
+        vesk::io::ZstdDecompressor decompressor;
+        std::vector<std::uint8_t> block;
+        std::size_t total = 0;
+        for (const auto& frame : frames) {
+            decompressor.decompress(std::span<const std::uint8_t>(frame), block);
+            total += block.size();
+        }
+        return PyLong_FromSize_t(total);
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+        return nullptr;
+    }
+}
+
+// build_lists() -> number of points: one list per prepared length, each dropped at once.
+PyObject* build_lists(PyObject*, PyObject*) {
+    const vesk::bindings::CommonApi* api = vesk::bindings::common_api();
+    if (api == nullptr) {
+        return nullptr;
+    }
+    Py_ssize_t total = 0;
+    for (Py_ssize_t n : lengths) {
+        PyObject* list = api->spectrum_point_list(points.data(), n);
+        if (list == nullptr) {
+            return nullptr;
+        }
+        total += PyList_GET_SIZE(list);
+        Py_DECREF(list);
+    }
+    return PyLong_FromSsize_t(total);
+}
+
+PyMethodDef methods[] = {
+    {"prepare", prepare, METH_VARARGS, "prepare(frames, lengths)"},
+    {"decompress_all", decompress_all, METH_NOARGS, "Decompress every prepared frame."},
+    {"build_lists", build_lists, METH_NOARGS, "Build one SpectrumPoint list per length."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef module_def = {
+    PyModuleDef_HEAD_INIT,
+    "_bench_decode",
+    "Bench-only baselines of the decoding benchmark.",
+    -1,
+    methods,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+}  // namespace
+
+PyMODINIT_FUNC PyInit__bench_decode() {
+    return PyModule_Create(&module_def);
+}

@@ -1,0 +1,83 @@
+// Packed arrays read where they lie. A decoder takes all of its arrays first (so a short
+// block fails before any point exists), then computes points only as far as its sink wants.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "errors.hpp"
+#include "format/packed.hpp"
+#include "io/reader.hpp"
+
+namespace vesk::blocks {
+
+// The next `size` bytes, valid until the decoder returns. Inside a decompressed block they are
+// the block's own bytes (a block does not move while it is open); in the file window a later
+// read may reload the window, so the bytes are copied into `keep`.
+[[nodiscard]] inline std::span<const std::uint8_t> take_bytes(io::Reader& reader, std::int64_t size,
+                                                              std::vector<std::uint8_t>& keep) {
+    const std::span<const std::uint8_t> bytes = reader.get_bytes(size);
+    if (reader.in_block()) {
+        return bytes;
+    }
+    keep.assign(bytes.begin(), bytes.end());
+    return keep;
+}
+
+// n byte-planar values of `Width` bytes; fewer bytes than Width * n fail as the look-up of
+// the first missing byte does.
+template <typename T, int Width>
+class PlanarView {
+  public:
+    PlanarView() = default;
+    PlanarView(io::Reader& reader, std::int64_t n, std::vector<std::uint8_t>& keep) {
+        const std::span<const std::uint8_t> bytes = take_bytes(reader, Width * n, keep);
+        if (static_cast<std::uint64_t>(n) > bytes.size() / Width) {
+            throw IndexError("index out of range");
+        }
+        data_ = bytes.data();
+        n_ = static_cast<std::size_t>(n);
+    }
+
+    [[nodiscard]] T operator[](std::size_t i) const {
+        using U = std::make_unsigned_t<T>;
+        U value = data_[i];
+        for (int k = 1; k < Width; ++k) {
+            value = static_cast<U>((value << 8) | data_[i + static_cast<std::size_t>(k) * n_]);
+        }
+        return static_cast<T>(value);
+    }
+
+  private:
+    const std::uint8_t* data_ = nullptr;
+    std::size_t n_ = 0;
+};
+
+using Planar32 = PlanarView<std::int32_t, 4>;
+using Planar64 = PlanarView<std::int64_t, 8>;
+
+// n raw little-endian float32 values; any other byte count fails as unpacking n values does.
+class Float32View {
+  public:
+    Float32View() = default;
+    Float32View(io::Reader& reader, std::int64_t n, std::vector<std::uint8_t>& keep) {
+        const std::span<const std::uint8_t> bytes = take_bytes(reader, 4 * n, keep);
+        if (bytes.size() != static_cast<std::size_t>(4 * n)) {
+            format::throw_unpack_size(4 * n);
+        }
+        data_ = bytes.data();
+    }
+
+    [[nodiscard]] double operator[](std::size_t i) const {
+        float value;
+        std::memcpy(&value, data_ + 4 * i, 4);
+        return value;
+    }
+
+  private:
+    const std::uint8_t* data_ = nullptr;
+};
+
+}  // namespace vesk::blocks
