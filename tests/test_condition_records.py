@@ -2,7 +2,8 @@ import pytest
 
 from record_helpers import enum_error, field, position, read_description, reader_for
 from vesk_data_access._internal import _description as d
-from vesk_data_access._internal._enum import TripleQScanTypes, VendorSpecificAdditionalConditionTypes
+from vesk_data_access._internal._enum import (TripleQScanTypes,
+                                              VendorSpecificAdditionalConditionTypes)
 from vesk_data_access.common import PolarityTypes, SpectrumTypes, ValueRange
 from vesk_data_access.exception import VeskException
 from vesk_writer import records as r
@@ -173,7 +174,8 @@ def test_vendor_conditions_ignore_the_scan_info_string(make_reader):
 def test_equality_with_other_classes_is_false(make_reader):
     a, c = condition(make_reader), core(make_reader)
     assert (a == c) is False and (c == a) is False
-    assert (a == None) is False and (vendor(make_reader) == triple_q(make_reader)) is False  # noqa: E711
+    assert (a == None) is False  # noqa: E711
+    assert (vendor(make_reader) == triple_q(make_reader)) is False
     assert a.__eq__(1) is False
 
 

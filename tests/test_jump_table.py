@@ -223,3 +223,16 @@ def test_damaged_files_raise_exceptions(make_reader, seed):
             open_jump_table(make_reader, bytes(data))
         except _EXPECTED_ERRORS:
             pass
+
+
+@pytest.mark.parametrize("version", [(3, 0, 0), (3, 6, 0)])
+def test_files_larger_than_one_window(make_reader, version):
+    entries = [r.measurement_index_entry(5, r.measurement_description("big"))]
+    data = f.vesk_file(version, user_info=b"u" * 1000, entries=entries, filler=b"\x00" * 300_000,
+                       digest={"start": "after_digest", "size": 3000} if version[1] >= 1 else None)
+    assert len(data) > 262144
+    table, reader = open_jump_table(make_reader, data)
+    [entry] = field(table, "measurement_index_list")
+    assert field(field(entry, "measurement_description"), "hash") == "big"
+    assert field(table, "is_kwo_file") is (version[1] >= 1)
+    assert position(reader) == len(data) - (20 if version[1] >= 3 else 0)

@@ -37,7 +37,8 @@ def global_jump_table(measurement_index_position: int, user_def_bytes_position: 
             + v.int64(user_def_bytes_position))
 
 
-def digest_value(user_info: bytes, covered: bytes, version: Sequence[int], addend: int = 0) -> bytes:
+def digest_value(user_info: bytes, covered: bytes, version: Sequence[int],
+                 addend: int = 0) -> bytes:
     """The stored digest: MD5 of the user info and the covered bytes, each byte shifted by the
     addend plus the three version numbers."""
     shift = addend + sum(version)
@@ -55,8 +56,9 @@ def vesk_file(version: Sequence[int] = (3, 6, 0), *, lib_version: Sequence[int] 
     `options` the conversion option block (default: an empty one, formats 3.3 and later);
     `digest` adds the digest fields and sets option bit 0: keys `start` and `size` (the covered
     region; `start` "after_digest" starts it right after the stored digest), optional `ignored`
-    (the reserved word), `stored` (the stored 16 bytes; default the correct digest), `addend`. `filler` goes between the description block and the index block;
-    `index_position` replaces the stored offset of the index block.
+    (the reserved word), `stored` (the stored 16 bytes; default the correct digest), `addend`.
+    `filler` goes between the description block and the index block; `index_position` replaces
+    the stored offset of the index block.
     """
     major, minor, revision = version
     desc = v.string(header) + v.mini(major) + v.mini(minor) + v.uint16(revision)
