@@ -236,3 +236,11 @@ def test_files_larger_than_one_window(make_reader, version):
     assert field(field(entry, "measurement_description"), "hash") == "big"
     assert field(table, "is_kwo_file") is (version[1] >= 1)
     assert position(reader) == len(data) - (20 if version[1] >= 3 else 0)
+
+
+def test_reader_keeps_the_accepted_version_when_a_later_step_fails(make_reader):
+    reader = make_reader(digest_file((3, 4, 2), stored=bytes(16)))
+    with pytest.raises(VeskException, match="^File is corrupted$"):
+        _index.JumpTable._JumpTable__create_instance(reader)
+    assert (reader._QepFileReader__major_version, reader._QepFileReader__minor_version,
+            reader._QepFileReader__revision_version) == (3, 4, 2)
