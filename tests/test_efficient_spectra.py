@@ -210,8 +210,8 @@ def test_sciex_refusals(make_reader):
     content = v.tiny(8) + v.double(1) * 3 + v.int32(0)
     assert refusal(make_reader, 54, content) == "Spectrum compression option is not correct. Value = 8"
     assert refusal(make_reader, 54, content[:-5] + v.single(0)) == "Int32 could not be read"
-    huge = sciex_content(0, [1], [1], 0, 2**30, 1)
-    assert refusal(make_reader, 54, huge) == "Number of points is not correct. Value = 1073741824"
+    huge = sciex_content(0, [1], [1], 0, 2**24 + 1, 1)
+    assert refusal(make_reader, 54, huge) == "Number of points is not correct. Value = 16777217"
 
 
 # ---------------------------------------------------------------- 56
@@ -273,3 +273,16 @@ def test_agilent_refusals(make_reader):
         decode(make_reader, 56, body[:-1])
     with pytest.raises(struct.error):
         decode(make_reader, 56, agilent()[:3 + 15 + 79])  # nine and a half coefficients
+
+
+def test_decoder_called_in_the_file_window_across_a_reload(make_reader):
+    # Called without an open block, the decoder reads its arrays from the file window; the
+    # second array crosses the end of the first window, which makes the reader reload.
+    mz = list(range(1000, 1000 + 300 * 7, 7))
+    content = b.zstd_efficient_content(4, mz, list(range(300)), 1, 0)
+    head = len(content) - 4 * 300 - 10  # the intensity planes start 10 bytes before the end
+    start = 262144 - head - 10
+    reader = make_reader(bytes(start) + content + bytes(64))
+    reader._QepFileReader__set_buffer(start)
+    points = reader._QepFileReader__read_zstd_efficient_spectrum()
+    assert [(p.x, p.intensity) for p in points] == [(m / 10, float(i)) for i, m in enumerate(mz)]

@@ -47,6 +47,6 @@ void read_efficient_agilent_spectrum(io::Reader& reader, std::vector<Point>& out
 
 // The largest rebuilt profile that a SCIEX segment may declare. The stored count is not
 // backed by stored bytes (the zero points are implied), so it is bounded on its own.
-inline constexpr std::int64_t kMaxRebuiltPoints = std::int64_t{1} << 25;
+inline constexpr std::int64_t kMaxRebuiltPoints = std::int64_t{1} << 24;
 
 }  // namespace vesk::blocks
