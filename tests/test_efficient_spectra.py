@@ -155,8 +155,9 @@ def test_add_zero_failures(make_reader):
     assert (x, y) == ([98, 2, 2, 6], [0, 5, 0, 0])  # what was written before stays
     with pytest.raises((TypeError, OverflowError)):
         add_zero(2**31, [1], [1], [0] * 3, [0] * 3)
-    with pytest.raises(TypeError):
-        add_zero("2", [1], [1], [0] * 3, [0] * 3)
+    for bad in ("2", 2.0, None):
+        with pytest.raises(TypeError):
+            add_zero(bad, [1], [1], [0] * 3, [0] * 3)
 
 
 # ---------------------------------------------------------------- 54

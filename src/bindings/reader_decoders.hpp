@@ -362,7 +362,13 @@ inline void add_block_decoders(ReaderClass& cls) {
         [](ReaderHandle&, const py::object& min_index_diff, const py::object& filtered_index_arr,
            const py::object& filtered_intensity_arr, const py::object& index_arr,
            const py::object& intensity_arr) {
+            // A 32-bit integer parameter: integers only (no float truncation), range-checked.
             std::int32_t diff = 0;
+            if (!PyIndex_Check(min_index_diff.ptr())) {
+                PyErr_Format(PyExc_TypeError, "an integer is required (got type %.200s)",
+                             Py_TYPE(min_index_diff.ptr())->tp_name);
+                throw py::error_already_set();
+            }
             if (!to_int32(min_index_diff.ptr(), diff)) {
                 throw py::error_already_set();
             }
