@@ -94,6 +94,9 @@ def test_construction_guard(cls):
     assert str(info.value) == "Inaccessible due to protection level"
     with pytest.raises(TypeError):
         cls(1)
+    # the base allocation would make an instance without its C++ object
+    with pytest.raises(TypeError, match="is not safe"):
+        cls.__mro__[1].__new__(cls)
 
 
 _RECORDS = [

@@ -95,7 +95,7 @@ void define_jump_table(py::module_& m) {
     constexpr const char* kName = "JumpTable";
     using H = vb::JumpTableHandle;
     Class<H> cls(m, kName);
-    vb::add_construction_guard(cls);
+    vb::add_sealed_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
         [](py::object /*cls*/, py::object reader) {
@@ -181,7 +181,7 @@ void define_measurement_index(py::module_& m) {
     constexpr const char* kName = "MeasurementIndex";
     using H = vb::MeasurementIndexHandle;
     Class<H> cls(m, kName);
-    vb::add_construction_guard(cls);
+    vb::add_sealed_construction_guard(cls);
     // The entry reads with the reader it keeps: the int64 offset, then its description.
     auto read = [](H& self) {
         auto& reader = self.reader.cast<ReaderHandle&>();
@@ -216,7 +216,7 @@ void define_function_index(py::module_& m) {
     constexpr const char* kName = "FunctionIndex";
     using H = vb::FunctionIndexHandle;
     Class<H> cls(m, kName);
-    vb::add_construction_guard(cls);
+    vb::add_sealed_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
         [](py::object /*cls*/, py::object reader, std::int64_t position) {
@@ -232,7 +232,7 @@ void define_spectrum_index(py::module_& m) {
     constexpr const char* kName = "SpectrumIndex";
     using H = vb::SpectrumIndexHandle;
     Class<H> cls(m, kName);
-    vb::add_construction_guard(cls);
+    vb::add_sealed_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
         [](py::object /*cls*/, py::object reader, std::int64_t position, std::int64_t index) {
