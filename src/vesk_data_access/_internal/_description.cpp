@@ -25,61 +25,58 @@ namespace {
 
 using vb::ReaderHandle;
 
-template <typename Handle>
-using Class = vb::HandleClass<Handle>;
-
-template <typename PyClass, typename Getter>
-void field(PyClass& cls, const char* class_name, const char* name, Getter&& getter) {
-    vb::def_field(cls, class_name, name, std::forward<Getter>(getter));
-}
+using vb::def_field;
+using vb::HandleClass;
 
 void define_measurement_description(py::module_& m) {
     constexpr const char* kName = "MeasurementDescription";
     using H = vb::MeasurementDescriptionHandle;
-    Class<H> cls(m, kName);
+    HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    field(cls, kName, "hash", [](H& s) { return vb::to_py(s.core->hash); });
-    field(cls, kName, "sample_name", [](H& s) { return vb::to_py(s.core->sample_name); });
-    field(cls, kName, "sample_id", [](H& s) { return vb::to_py(s.core->sample_id); });
-    field(cls, kName, "acquisition_method_file_name",
-          [](H& s) { return vb::to_py(s.core->acquisition_method_file_name); });
-    field(cls, kName, "dilution_factor", [](H& s) { return vb::to_py(s.core->dilution_factor); });
-    field(cls, kName, "injection_volume", [](H& s) { return vb::to_py(s.core->injection_volume); });
-    field(cls, kName, "original_file_path",
-          [](H& s) { return vb::to_py(s.core->original_file_path); });
-    field(cls, kName, "instrument_product_name",
-          [](H& s) { return vb::to_py(s.core->instrument_product_name); });
-    field(cls, kName, "measurement_user_name",
-          [](H& s) { return vb::to_py(s.core->measurement_user_name); });
-    field(cls, kName, "plate_code", [](H& s) { return vb::to_py(s.core->plate_code); });
-    field(cls, kName, "well_code", [](H& s) { return vb::to_py(s.core->well_code); });
-    field(cls, kName, "measurement_date_time", [](H& s) { return s.measurement_date_time(); });
-    field(cls, kName, "instrument_manufacturer", [](H& s) {
+    def_field(cls, kName, "hash", [](H& s) { return vb::to_py(s.core->hash); });
+    def_field(cls, kName, "sample_name", [](H& s) { return vb::to_py(s.core->sample_name); });
+    def_field(cls, kName, "sample_id", [](H& s) { return vb::to_py(s.core->sample_id); });
+    def_field(cls, kName, "acquisition_method_file_name",
+              [](H& s) { return vb::to_py(s.core->acquisition_method_file_name); });
+    def_field(cls, kName, "dilution_factor",
+              [](H& s) { return vb::to_py(s.core->dilution_factor); });
+    def_field(cls, kName, "injection_volume",
+              [](H& s) { return vb::to_py(s.core->injection_volume); });
+    def_field(cls, kName, "original_file_path",
+              [](H& s) { return vb::to_py(s.core->original_file_path); });
+    def_field(cls, kName, "instrument_product_name",
+              [](H& s) { return vb::to_py(s.core->instrument_product_name); });
+    def_field(cls, kName, "measurement_user_name",
+              [](H& s) { return vb::to_py(s.core->measurement_user_name); });
+    def_field(cls, kName, "plate_code", [](H& s) { return vb::to_py(s.core->plate_code); });
+    def_field(cls, kName, "well_code", [](H& s) { return vb::to_py(s.core->well_code); });
+    def_field(cls, kName, "measurement_date_time", [](H& s) { return s.measurement_date_time(); });
+    def_field(cls, kName, "instrument_manufacturer", [](H& s) {
         return vb::optional_enum_member(vf::kInstrumentManufacturers,
                                         s.core->instrument_manufacturer);
     });
-    field(cls, kName, "source_file_definition",
-          [](H& s) { return vb::to_py(s.core->source_file_definition); });
-    field(cls, kName, "supplemental_properties",
-          [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    def_field(cls, kName, "source_file_definition",
+              [](H& s) { return vb::to_py(s.core->source_file_definition); });
+    def_field(cls, kName, "supplemental_properties",
+              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
 }
 
 void define_function_description(py::module_& m) {
     constexpr const char* kName = "FunctionDescription";
     using H = vb::FunctionDescriptionHandle;
-    Class<H> cls(m, kName);
+    HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    field(cls, kName, "is_qual", [kName](H& s) -> py::object {
+    def_field(cls, kName, "is_qual", [kName](H& s) -> py::object {
         if (!s.core->is_qual) {
             vb::raise_missing_attribute(kName, vb::mangled(kName, "is_qual"));
         }
         return py::bool_(*s.core->is_qual);
     });
-    field(cls, kName, "qual_description", [kName](H& s) {
+    def_field(cls, kName, "qual_description", [kName](H& s) {
         return vb::assigned_or_missing(s.qual_description, kName,
                                        vb::mangled(kName, "qual_description"));
     });
-    field(cls, kName, "quan_description", [kName](H& s) {
+    def_field(cls, kName, "quan_description", [kName](H& s) {
         return vb::assigned_or_missing(s.quan_description, kName,
                                        vb::mangled(kName, "quan_description"));
     });
@@ -88,55 +85,57 @@ void define_function_description(py::module_& m) {
 void define_qual_description(py::module_& m) {
     constexpr const char* kName = "QualDescription";
     using H = vb::QualDescriptionHandle;
-    Class<H> cls(m, kName);
+    HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    field(cls, kName, "wavelength_arr", [](H& s) {
+    def_field(cls, kName, "wavelength_arr", [](H& s) {
         if (!s.wavelength_arr) {
             s.wavelength_arr = vb::optional_list(s.core->wavelength_arr);
         }
         return s.wavelength_arr;
     });
-    field(cls, kName, "detector_type",
-          [](H& s) { return vb::enum_member(vf::kDetectorTypes, s.core->detector_type); });
-    field(cls, kName, "unique_acquisition_core_condition_list", [](H& s) {
+    def_field(cls, kName, "detector_type",
+              [](H& s) { return vb::enum_member(vf::kDetectorTypes, s.core->detector_type); });
+    def_field(cls, kName, "unique_acquisition_core_condition_list", [](H& s) {
         s.build_condition_lists();
         return s.core_condition_list;
     });
-    field(cls, kName, "unique_acquisition_condition_list", [](H& s) {
+    def_field(cls, kName, "unique_acquisition_condition_list", [](H& s) {
         s.build_condition_lists();
         return s.condition_list;
     });
-    field(cls, kName, "supplemental_properties",
-          [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    def_field(cls, kName, "supplemental_properties",
+              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
 }
 
 void define_quan_description(py::module_& m) {
     constexpr const char* kName = "QuanDescription";
     using H = vb::QuanDescriptionHandle;
-    Class<H> cls(m, kName);
+    HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    field(cls, kName, "is_quan_transition",
-          [](H& s) { return vb::to_py(s.core->is_quan_transition); });
-    field(cls, kName, "collision_energy", [](H& s) { return vb::to_py(s.core->collision_energy); });
-    field(cls, kName, "compound_name", [](H& s) { return vb::to_py(s.core->compound_name); });
-    field(cls, kName, "q1", [](H& s) { return vb::to_py(s.core->q1); });
-    field(cls, kName, "q3", [](H& s) { return vb::to_py(s.core->q3); });
-    field(cls, kName, "estimated_retention_time",
-          [](H& s) { return vb::to_py(s.core->estimated_retention_time); });
-    field(cls, kName, "extract_value", [](H& s) { return vb::to_py(s.core->extract_value); });
-    field(cls, kName, "extract_tolerance",
-          [](H& s) { return vb::to_py(s.core->extract_tolerance); });
-    field(cls, kName, "quan_analysis_type",
-          [](H& s) { return vb::enum_member(vf::kQuanAnalysisTypes, s.core->quan_analysis_type); });
-    field(cls, kName, "compound_type",
-          [](H& s) { return vb::enum_member(vf::kCompoundTypes, s.core->compound_type); });
-    field(cls, kName, "detector_type",
-          [](H& s) { return vb::enum_member(vf::kDetectorTypes, s.core->detector_type); });
-    field(cls, kName, "polarity_type",
-          [](H& s) { return vb::enum_member(vf::kPolarityTypes, s.core->polarity_type); });
-    field(cls, kName, "concentration", [](H& s) { return vb::to_py(s.core->concentration); });
-    field(cls, kName, "supplemental_properties",
-          [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    def_field(cls, kName, "is_quan_transition",
+              [](H& s) { return vb::to_py(s.core->is_quan_transition); });
+    def_field(cls, kName, "collision_energy",
+              [](H& s) { return vb::to_py(s.core->collision_energy); });
+    def_field(cls, kName, "compound_name", [](H& s) { return vb::to_py(s.core->compound_name); });
+    def_field(cls, kName, "q1", [](H& s) { return vb::to_py(s.core->q1); });
+    def_field(cls, kName, "q3", [](H& s) { return vb::to_py(s.core->q3); });
+    def_field(cls, kName, "estimated_retention_time",
+              [](H& s) { return vb::to_py(s.core->estimated_retention_time); });
+    def_field(cls, kName, "extract_value", [](H& s) { return vb::to_py(s.core->extract_value); });
+    def_field(cls, kName, "extract_tolerance",
+              [](H& s) { return vb::to_py(s.core->extract_tolerance); });
+    def_field(cls, kName, "quan_analysis_type", [](H& s) {
+        return vb::enum_member(vf::kQuanAnalysisTypes, s.core->quan_analysis_type);
+    });
+    def_field(cls, kName, "compound_type",
+              [](H& s) { return vb::enum_member(vf::kCompoundTypes, s.core->compound_type); });
+    def_field(cls, kName, "detector_type",
+              [](H& s) { return vb::enum_member(vf::kDetectorTypes, s.core->detector_type); });
+    def_field(cls, kName, "polarity_type",
+              [](H& s) { return vb::enum_member(vf::kPolarityTypes, s.core->polarity_type); });
+    def_field(cls, kName, "concentration", [](H& s) { return vb::to_py(s.core->concentration); });
+    def_field(cls, kName, "supplemental_properties",
+              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
 }
 
 py::object cached_range(py::object& cache, const std::optional<vesk::records::RangeValue>& range) {
@@ -156,7 +155,7 @@ py::object cached_list(py::object& cache, const std::optional<std::vector<std::i
 void define_spectrum_description(py::module_& m) {
     constexpr const char* kName = "InternalSpectrumDescription";
     using H = vb::SpectrumDescriptionHandle;
-    Class<H> cls(m, kName);
+    HandleClass<H> cls(m, kName);
     vb::add_sealed_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
@@ -167,44 +166,47 @@ void define_spectrum_description(py::module_& m) {
         },
         py::arg("index"));
     vb::def_record_read(cls, kName);
-    field(cls, kName, "index", [](H& s) { return s.core->index; });
-    field(cls, kName, "cone_voltage",
-          [](H& s) { return vb::float_or_int_zero(s.core->cone_voltage); });
-    field(cls, kName, "precursor_index", [](H& s) { return vb::to_py(s.core->precursor_index); });
-    field(cls, kName, "ms_level", [](H& s) { return vb::to_py(s.core->ms_level); });
-    field(cls, kName, "retention_time", [](H& s) { return vb::to_py(s.core->retention_time); });
-    field(cls, kName, "collision_energy", [](H& s) { return vb::to_py(s.core->collision_energy); });
-    field(cls, kName, "precursor_value", [](H& s) { return vb::to_py(s.core->precursor_value); });
-    field(cls, kName, "product_indices",
-          [](H& s) { return cached_list(s.product_indices, s.core->product_indices); });
-    field(cls, kName, "polarity",
-          [](H& s) { return vb::enum_member(vf::kPolarityTypes, s.core->polarity); });
-    field(cls, kName, "spectrum_type",
-          [](H& s) { return vb::enum_member(vf::kSpectrumTypes, s.core->spectrum_type); });
-    field(cls, kName, "precursor_range",
-          [](H& s) { return cached_range(s.precursor_range, s.core->precursor_range); });
-    field(cls, kName, "mass_range",
-          [](H& s) { return cached_range(s.mass_range, s.core->mass_range); });
-    field(cls, kName, "is_profile_spectrum_measured",
-          [](H& s) { return vb::to_py(s.core->is_profile_spectrum_measured); });
-    field(cls, kName, "acquisition_condition_index",
-          [](H& s) { return s.core->acquisition_condition_index; });
+    def_field(cls, kName, "index", [](H& s) { return s.core->index; });
+    def_field(cls, kName, "cone_voltage",
+              [](H& s) { return vb::float_or_int_zero(s.core->cone_voltage); });
+    def_field(cls, kName, "precursor_index",
+              [](H& s) { return vb::to_py(s.core->precursor_index); });
+    def_field(cls, kName, "ms_level", [](H& s) { return vb::to_py(s.core->ms_level); });
+    def_field(cls, kName, "retention_time", [](H& s) { return vb::to_py(s.core->retention_time); });
+    def_field(cls, kName, "collision_energy",
+              [](H& s) { return vb::to_py(s.core->collision_energy); });
+    def_field(cls, kName, "precursor_value",
+              [](H& s) { return vb::to_py(s.core->precursor_value); });
+    def_field(cls, kName, "product_indices",
+              [](H& s) { return cached_list(s.product_indices, s.core->product_indices); });
+    def_field(cls, kName, "polarity",
+              [](H& s) { return vb::enum_member(vf::kPolarityTypes, s.core->polarity); });
+    def_field(cls, kName, "spectrum_type",
+              [](H& s) { return vb::enum_member(vf::kSpectrumTypes, s.core->spectrum_type); });
+    def_field(cls, kName, "precursor_range",
+              [](H& s) { return cached_range(s.precursor_range, s.core->precursor_range); });
+    def_field(cls, kName, "mass_range",
+              [](H& s) { return cached_range(s.mass_range, s.core->mass_range); });
+    def_field(cls, kName, "is_profile_spectrum_measured",
+              [](H& s) { return vb::to_py(s.core->is_profile_spectrum_measured); });
+    def_field(cls, kName, "acquisition_condition_index",
+              [](H& s) { return s.core->acquisition_condition_index; });
     // The one field another module writes: the qualitative analysis links each spectrum to
     // its acquisition condition.
     cls.def_property(
         vb::mangled(kName, "acquisition_condition").c_str(),
         [](H& s) { return s.acquisition_condition; },
         [](H& s, py::object value) { s.acquisition_condition = std::move(value); });
-    field(cls, kName, "has_total_ion_base_peak",
-          [](H& s) { return s.core->has_total_ion_base_peak; });
-    field(cls, kName, "current_total_ion",
-          [](H& s) { return vb::float_or_int_zero(s.core->current_total_ion); });
-    field(cls, kName, "base_peak_mz",
-          [](H& s) { return vb::float_or_int_zero(s.core->base_peak_mz); });
-    field(cls, kName, "base_peak_intensity",
-          [](H& s) { return vb::float_or_int_zero(s.core->base_peak_intensity); });
-    field(cls, kName, "supplemental_properties",
-          [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    def_field(cls, kName, "has_total_ion_base_peak",
+              [](H& s) { return s.core->has_total_ion_base_peak; });
+    def_field(cls, kName, "current_total_ion",
+              [](H& s) { return vb::float_or_int_zero(s.core->current_total_ion); });
+    def_field(cls, kName, "base_peak_mz",
+              [](H& s) { return vb::float_or_int_zero(s.core->base_peak_mz); });
+    def_field(cls, kName, "base_peak_intensity",
+              [](H& s) { return vb::float_or_int_zero(s.core->base_peak_intensity); });
+    def_field(cls, kName, "supplemental_properties",
+              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
 }
 
 // Equality as the condition records define it: False for any object that is not an instance
@@ -225,18 +227,19 @@ void def_value_equality(PyClass& cls) {
 void define_acquisition_condition(py::module_& m) {
     constexpr const char* kName = "InternalAcquisitionCondition";
     using H = vb::AcquisitionConditionHandle;
-    Class<H> cls(m, kName);
+    HandleClass<H> cls(m, kName);
     vb::def_reading_factory_and_read(cls, kName);
-    field(cls, kName, "internal_acquisition_core_condition_index",
-          [](H& s) { return s.core->internal_acquisition_core_condition_index; });
-    field(cls, kName, "precursor_value", [](H& s) { return vb::to_py(s.core->precursor_value); });
-    field(cls, kName, "precursor_range",
-          [](H& s) { return cached_range(s.precursor_range, s.core->precursor_range); });
-    field(cls, kName, "product_indices",
-          [](H& s) { return cached_list(s.product_indices, s.core->product_indices); });
-    field(cls, kName, "internal_acquisition_core_condition",
-          [](H& s) { return s.internal_acquisition_core_condition; });
-    def_value_equality<Class<H>, H>(cls);
+    def_field(cls, kName, "internal_acquisition_core_condition_index",
+              [](H& s) { return s.core->internal_acquisition_core_condition_index; });
+    def_field(cls, kName, "precursor_value",
+              [](H& s) { return vb::to_py(s.core->precursor_value); });
+    def_field(cls, kName, "precursor_range",
+              [](H& s) { return cached_range(s.precursor_range, s.core->precursor_range); });
+    def_field(cls, kName, "product_indices",
+              [](H& s) { return cached_list(s.product_indices, s.core->product_indices); });
+    def_field(cls, kName, "internal_acquisition_core_condition",
+              [](H& s) { return s.internal_acquisition_core_condition; });
+    def_value_equality<HandleClass<H>, H>(cls);
     cls.def("__hash__", [](H& s) {
         vb::HashFold fold;
         vb::fold_integer(fold, s.core->internal_acquisition_core_condition_index);
@@ -256,20 +259,21 @@ void define_acquisition_condition(py::module_& m) {
 void define_acquisition_core_condition(py::module_& m) {
     constexpr const char* kName = "InternalAcquisitionCoreCondition";
     using H = vb::AcquisitionCoreConditionHandle;
-    Class<H> cls(m, kName);
+    HandleClass<H> cls(m, kName);
     vb::def_reading_factory_and_read(cls, kName);
-    field(cls, kName, "ms_level", [](H& s) { return vb::to_py(s.core->ms_level); });
-    field(cls, kName, "polarity",
-          [](H& s) { return vb::enum_member(vf::kPolarityTypes, s.core->polarity); });
-    field(cls, kName, "collision_energy", [](H& s) { return vb::to_py(s.core->collision_energy); });
-    field(cls, kName, "mass_range",
-          [](H& s) { return cached_range(s.mass_range, s.core->mass_range); });
-    field(cls, kName, "original_measured_spectrum_type", [](H& s) {
+    def_field(cls, kName, "ms_level", [](H& s) { return vb::to_py(s.core->ms_level); });
+    def_field(cls, kName, "polarity",
+              [](H& s) { return vb::enum_member(vf::kPolarityTypes, s.core->polarity); });
+    def_field(cls, kName, "collision_energy",
+              [](H& s) { return vb::to_py(s.core->collision_energy); });
+    def_field(cls, kName, "mass_range",
+              [](H& s) { return cached_range(s.mass_range, s.core->mass_range); });
+    def_field(cls, kName, "original_measured_spectrum_type", [](H& s) {
         return vb::enum_member(vf::kSpectrumTypes, s.core->original_measured_spectrum_type);
     });
-    field(cls, kName, "vendor_specific_additional_condition", [](H& s) { return s.vendor(); });
-    field(cls, kName, "triple_q_scan_condition", [](H& s) { return s.triple_q(); });
-    def_value_equality<Class<H>, H>(cls);
+    def_field(cls, kName, "vendor_specific_additional_condition", [](H& s) { return s.vendor(); });
+    def_field(cls, kName, "triple_q_scan_condition", [](H& s) { return s.triple_q(); });
+    def_value_equality<HandleClass<H>, H>(cls);
     cls.def("__hash__", [](H& s) {
         vb::HashFold fold;
         vb::fold_hash_of(fold, vb::to_py(s.core->ms_level));
@@ -287,15 +291,16 @@ void define_acquisition_core_condition(py::module_& m) {
 void define_vendor_condition(py::module_& m) {
     constexpr const char* kName = "VendorSpecificAdditionalCondition";
     using H = vb::VendorSpecificAdditionalConditionHandle;
-    Class<H> cls(m, kName);
+    HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    field(cls, kName, "type", [](H& s) {
+    def_field(cls, kName, "type", [](H& s) {
         return vb::optional_enum_member(vf::kVendorSpecificAdditionalConditionTypes, s.core->type);
     });
-    field(cls, kName, "original_id", [](H& s) { return vb::to_py(s.core->original_id); });
-    field(cls, kName, "cone_voltage", [](H& s) { return vb::to_py(s.core->cone_voltage); });
-    field(cls, kName, "scan_info_string", [](H& s) { return vb::to_py(s.core->scan_info_string); });
-    def_value_equality<Class<H>, H>(cls);
+    def_field(cls, kName, "original_id", [](H& s) { return vb::to_py(s.core->original_id); });
+    def_field(cls, kName, "cone_voltage", [](H& s) { return vb::to_py(s.core->cone_voltage); });
+    def_field(cls, kName, "scan_info_string",
+              [](H& s) { return vb::to_py(s.core->scan_info_string); });
+    def_value_equality<HandleClass<H>, H>(cls);
     // The scan info string takes no part, as in equality.
     cls.def("__hash__", [](H& s) {
         vb::HashFold fold;
@@ -310,14 +315,16 @@ void define_vendor_condition(py::module_& m) {
 void define_triple_q_condition(py::module_& m) {
     constexpr const char* kName = "TripleQScanCondition";
     using H = vb::TripleQScanConditionHandle;
-    Class<H> cls(m, kName);
+    HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    field(cls, kName, "type",
-          [](H& s) { return vb::optional_enum_member(vf::kTripleQScanTypes, s.core->type); });
-    field(cls, kName, "target_mz", [](H& s) { return vb::to_py(s.core->target_mz); });
-    field(cls, kName, "q1_range", [](H& s) { return cached_range(s.q1_range, s.core->q1_range); });
-    field(cls, kName, "q3_range", [](H& s) { return cached_range(s.q3_range, s.core->q3_range); });
-    def_value_equality<Class<H>, H>(cls);
+    def_field(cls, kName, "type",
+              [](H& s) { return vb::optional_enum_member(vf::kTripleQScanTypes, s.core->type); });
+    def_field(cls, kName, "target_mz", [](H& s) { return vb::to_py(s.core->target_mz); });
+    def_field(cls, kName, "q1_range",
+              [](H& s) { return cached_range(s.q1_range, s.core->q1_range); });
+    def_field(cls, kName, "q3_range",
+              [](H& s) { return cached_range(s.q3_range, s.core->q3_range); });
+    def_value_equality<HandleClass<H>, H>(cls);
     cls.def("__hash__", [](H& s) {
         vb::HashFold fold;
         vb::fold_hash_of(fold, vb::optional_enum_member(vf::kTripleQScanTypes, s.core->type));

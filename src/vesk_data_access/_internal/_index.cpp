@@ -20,13 +20,8 @@ namespace {
 
 using vb::ReaderHandle;
 
-template <typename Handle>
-using Class = vb::HandleClass<Handle>;
-
-template <typename PyClass, typename Getter>
-void field(PyClass& cls, const char* class_name, const char* name, Getter&& getter) {
-    vb::def_field(cls, class_name, name, std::forward<Getter>(getter));
-}
+using vb::def_field;
+using vb::HandleClass;
 
 template <typename T>
 py::object optional_or_missing(const std::optional<T>& value, const char* class_name,
@@ -94,7 +89,7 @@ void read_jump_table(vb::JumpTableHandle& self, const py::object& reader_obj, Re
 void define_jump_table(py::module_& m) {
     constexpr const char* kName = "JumpTable";
     using H = vb::JumpTableHandle;
-    Class<H> cls(m, kName);
+    HandleClass<H> cls(m, kName);
     vb::add_sealed_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
@@ -120,33 +115,33 @@ void define_jump_table(py::module_& m) {
         },
         py::arg("reader"));
     using vesk::structure::JumpTable;
-    field(cls, kName, "current_major", [](H&) { return JumpTable::kCurrentMajor; });
-    field(cls, kName, "current_minor", [](H&) { return JumpTable::kCurrentMinor; });
-    field(cls, kName, "major_version", [](H& s) { return s.core.major_version; });
-    field(cls, kName, "minor_version", [](H& s) { return s.core.minor_version; });
-    field(cls, kName, "revision_version", [](H& s) { return s.core.revision_version; });
-    field(cls, kName, "major_lib_version", [](H& s) { return s.core.major_lib_version; });
-    field(cls, kName, "minor_lib_version", [](H& s) { return s.core.minor_lib_version; });
-    field(cls, kName, "revision_lib_version", [](H& s) { return s.core.revision_lib_version; });
-    field(cls, kName, "is_kwo_file", [](H& s) { return s.core.is_kwo_file; });
+    def_field(cls, kName, "current_major", [](H&) { return JumpTable::kCurrentMajor; });
+    def_field(cls, kName, "current_minor", [](H&) { return JumpTable::kCurrentMinor; });
+    def_field(cls, kName, "major_version", [](H& s) { return s.core.major_version; });
+    def_field(cls, kName, "minor_version", [](H& s) { return s.core.minor_version; });
+    def_field(cls, kName, "revision_version", [](H& s) { return s.core.revision_version; });
+    def_field(cls, kName, "major_lib_version", [](H& s) { return s.core.major_lib_version; });
+    def_field(cls, kName, "minor_lib_version", [](H& s) { return s.core.minor_lib_version; });
+    def_field(cls, kName, "revision_lib_version", [](H& s) { return s.core.revision_lib_version; });
+    def_field(cls, kName, "is_kwo_file", [](H& s) { return s.core.is_kwo_file; });
     cls.def_property_readonly("conversion_options", [kName](H& s) {
         return vb::assigned_or_missing(s.conversion_options, kName, "conversion_options");
     });
-    field(cls, kName, "jump_table_position", [kName](H& s) {
+    def_field(cls, kName, "jump_table_position", [kName](H& s) {
         return optional_or_missing(s.core.jump_table_position, kName, "jump_table_position");
     });
-    field(cls, kName, "measurement_index_position", [kName](H& s) {
+    def_field(cls, kName, "measurement_index_position", [kName](H& s) {
         return optional_or_missing(s.core.measurement_index_position, kName,
                                    "measurement_index_position");
     });
-    field(cls, kName, "user_def_bytes_position", [kName](H& s) {
+    def_field(cls, kName, "user_def_bytes_position", [kName](H& s) {
         return optional_or_missing(s.core.user_def_bytes_position, kName,
                                    "user_def_bytes_position");
     });
-    field(cls, kName, "num_measurements", [kName](H& s) {
+    def_field(cls, kName, "num_measurements", [kName](H& s) {
         return optional_or_missing(s.core.num_measurements, kName, "num_measurements");
     });
-    field(cls, kName, "measurement_index_list", [kName](H& s) {
+    def_field(cls, kName, "measurement_index_list", [kName](H& s) {
         return vb::assigned_or_missing(s.measurement_index_list, kName,
                                        vb::mangled(kName, "measurement_index_list"));
     });
@@ -155,32 +150,33 @@ void define_jump_table(py::module_& m) {
 void define_conversion_options(py::module_& m) {
     constexpr const char* kName = "VeskInternalConversionOptions";
     using H = vb::ConversionOptionsHandle;
-    Class<H> cls(m, kName);
+    HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    field(cls, kName, "desired_analysis_type_id",
-          [](H& s) { return vb::to_py(s.core->desired_analysis_type_id); });
-    field(cls, kName, "keep_only_ms1", [](H& s) { return s.core->keep_only_ms1; });
-    field(cls, kName, "keep_profile_spectra", [](H& s) { return s.core->keep_profile_spectra; });
-    field(cls, kName, "desired_quan_analysis_type_id",
-          [](H& s) { return vb::to_py(s.core->desired_quan_analysis_type_id); });
-    field(cls, kName, "keep_last_ms_function_in_mse",
-          [](H& s) { return s.core->keep_last_ms_function_in_mse; });
-    field(cls, kName, "mz_accuracy_power", [](H& s) { return s.core->mz_accuracy_power; });
-    field(cls, kName, "rt_accuracy_power", [](H& s) { return s.core->rt_accuracy_power; });
-    field(cls, kName, "ms_intensity_accuracy_power",
-          [](H& s) { return s.core->ms_intensity_accuracy_power; });
-    field(cls, kName, "dad_intensity_accuracy_power",
-          [](H& s) { return s.core->dad_intensity_accuracy_power; });
-    field(cls, kName, "analog_intensity_accuracy_power",
-          [](H& s) { return s.core->analog_intensity_accuracy_power; });
-    field(cls, kName, "use_specified_chromatogram_intensity_precision",
-          [](H& s) { return s.core->use_specified_chromatogram_intensity_precision; });
+    def_field(cls, kName, "desired_analysis_type_id",
+              [](H& s) { return vb::to_py(s.core->desired_analysis_type_id); });
+    def_field(cls, kName, "keep_only_ms1", [](H& s) { return s.core->keep_only_ms1; });
+    def_field(cls, kName, "keep_profile_spectra",
+              [](H& s) { return s.core->keep_profile_spectra; });
+    def_field(cls, kName, "desired_quan_analysis_type_id",
+              [](H& s) { return vb::to_py(s.core->desired_quan_analysis_type_id); });
+    def_field(cls, kName, "keep_last_ms_function_in_mse",
+              [](H& s) { return s.core->keep_last_ms_function_in_mse; });
+    def_field(cls, kName, "mz_accuracy_power", [](H& s) { return s.core->mz_accuracy_power; });
+    def_field(cls, kName, "rt_accuracy_power", [](H& s) { return s.core->rt_accuracy_power; });
+    def_field(cls, kName, "ms_intensity_accuracy_power",
+              [](H& s) { return s.core->ms_intensity_accuracy_power; });
+    def_field(cls, kName, "dad_intensity_accuracy_power",
+              [](H& s) { return s.core->dad_intensity_accuracy_power; });
+    def_field(cls, kName, "analog_intensity_accuracy_power",
+              [](H& s) { return s.core->analog_intensity_accuracy_power; });
+    def_field(cls, kName, "use_specified_chromatogram_intensity_precision",
+              [](H& s) { return s.core->use_specified_chromatogram_intensity_precision; });
 }
 
 void define_measurement_index(py::module_& m) {
     constexpr const char* kName = "MeasurementIndex";
     using H = vb::MeasurementIndexHandle;
-    Class<H> cls(m, kName);
+    HandleClass<H> cls(m, kName);
     vb::add_sealed_construction_guard(cls);
     // The entry reads with the reader it keeps: the int64 offset, then its description.
     auto read = [](H& self) {
@@ -202,20 +198,21 @@ void define_measurement_index(py::module_& m) {
         },
         py::arg("reader"));
     cls.def(vb::mangled(kName, "read").c_str(), read);
-    field(cls, kName, "reader", [](H& s) { return s.reader; });
-    field(cls, kName, "position", [kName](H& s) -> py::object {
+    def_field(cls, kName, "reader", [](H& s) { return s.reader; });
+    def_field(cls, kName, "position", [kName](H& s) -> py::object {
         if (!s.has_position) {
             vb::raise_missing_attribute(kName, vb::mangled(kName, "position"));
         }
         return py::int_(s.entry.position);
     });
-    field(cls, kName, "measurement_description", [](H& s) { return s.measurement_description; });
+    def_field(cls, kName, "measurement_description",
+              [](H& s) { return s.measurement_description; });
 }
 
 void define_function_index(py::module_& m) {
     constexpr const char* kName = "FunctionIndex";
     using H = vb::FunctionIndexHandle;
-    Class<H> cls(m, kName);
+    HandleClass<H> cls(m, kName);
     vb::add_sealed_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
@@ -223,15 +220,15 @@ void define_function_index(py::module_& m) {
             return vb::make_function_index(std::move(reader), position);
         },
         py::arg("reader"), py::arg("position"));
-    field(cls, kName, "reader", [](H& s) { return s.reader; });
-    field(cls, kName, "position", [](H& s) { return s.position; });
-    field(cls, kName, "function_description", [](H& s) { return s.function_description; });
+    def_field(cls, kName, "reader", [](H& s) { return s.reader; });
+    def_field(cls, kName, "position", [](H& s) { return s.position; });
+    def_field(cls, kName, "function_description", [](H& s) { return s.function_description; });
 }
 
 void define_spectrum_index(py::module_& m) {
     constexpr const char* kName = "SpectrumIndex";
     using H = vb::SpectrumIndexHandle;
-    Class<H> cls(m, kName);
+    HandleClass<H> cls(m, kName);
     vb::add_sealed_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
@@ -243,10 +240,10 @@ void define_spectrum_index(py::module_& m) {
         vb::mangled(kName, "set_profile_position").c_str(),
         [](H& self, std::int64_t position) { self.profile_position = position; },
         py::arg("position"));
-    field(cls, kName, "reader", [](H& s) { return s.reader; });
-    field(cls, kName, "position", [](H& s) { return s.position; });
-    field(cls, kName, "spectrum_description", [](H& s) { return s.spectrum_description; });
-    field(cls, kName, "profile_position", [](H& s) { return s.profile_position; });
+    def_field(cls, kName, "reader", [](H& s) { return s.reader; });
+    def_field(cls, kName, "position", [](H& s) { return s.position; });
+    def_field(cls, kName, "spectrum_description", [](H& s) { return s.spectrum_description; });
+    def_field(cls, kName, "profile_position", [](H& s) { return s.profile_position; });
 }
 
 }  // namespace
