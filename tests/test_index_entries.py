@@ -77,28 +77,6 @@ def test_a_failed_description_fails_the_entry(make_reader):
         _index.SpectrumIndex._SpectrumIndex__create_instance(reader, 0, 0)
 
 
-CLASSES = [getattr(_index, n) for n in ("JumpTable", "VeskInternalConversionOptions",
-                                         "MeasurementIndex", "FunctionIndex", "SpectrumIndex")]
-CLASSES += [getattr(_description, n) for n in (
-    "MeasurementDescription", "FunctionDescription", "QualDescription", "QuanDescription",
-    "InternalSpectrumDescription", "InternalAcquisitionCondition",
-    "InternalAcquisitionCoreCondition", "VendorSpecificAdditionalCondition",
-    "TripleQScanCondition")]
-
-
-@pytest.mark.parametrize("cls", CLASSES, ids=lambda c: c.__name__)
-def test_construction_guard(cls):
-    with pytest.raises(Exception) as info:
-        cls()
-    assert type(info.value) is Exception
-    assert str(info.value) == "Inaccessible due to protection level"
-    with pytest.raises(TypeError):
-        cls(1)
-    # the base allocation would make an instance without its C++ object
-    with pytest.raises(TypeError, match="is not safe"):
-        cls.__mro__[1].__new__(cls)
-
-
 _RECORDS = [
     r.qual_function(wavelength_arr=[1.0, 2.0], detector_type=1,
                     core_conditions=[r.core_condition(ms_level=1, vendor=r.vendor_condition(

@@ -34,7 +34,7 @@ inline std::string mangled(std::string_view class_name, std::string_view name) {
 // Instances are made by the class's private factories, which allocate through pybind11 and
 // never reach this slot.
 template <typename PyClass>
-void add_construction_guard(PyClass& cls) {
+void add_guard_method(PyClass& cls) {
     const std::string qualname = py::cast<std::string>(cls.attr("__qualname__")) + ".__new__()";
     cls.attr("__new__") = py::staticmethod(py::cpp_function(
         [qualname](const py::args& args, const py::kwargs& kwargs) -> py::object {
@@ -59,6 +59,43 @@ void add_construction_guard(PyClass& cls) {
             raise_exception(kInaccessible);
         },
         py::name("__new__")));
+}
+
+// The type slot behind `cls(...)`: the class's own `__new__` (the guard) with the same
+// arguments, so calls fail exactly as the guard makes them fail.
+inline PyObject* guarded_tp_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
+    PyObject* guard = PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__new__");
+    if (guard == nullptr) {
+        return nullptr;
+    }
+    const Py_ssize_t n = PyTuple_GET_SIZE(args);
+    PyObject* full = PyTuple_New(n + 1);
+    if (full == nullptr) {
+        Py_DECREF(guard);
+        return nullptr;
+    }
+    Py_INCREF(type);
+    PyTuple_SET_ITEM(full, 0, reinterpret_cast<PyObject*>(type));
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* item = PyTuple_GET_ITEM(args, i);
+        Py_INCREF(item);
+        PyTuple_SET_ITEM(full, i + 1, item);
+    }
+    PyObject* result = PyObject_Call(guard, full, kwds);
+    Py_DECREF(full);
+    Py_DECREF(guard);
+    return result;
+}
+
+// The construction guard, and no way around it: with a type slot of its own the class refuses
+// `pybind11_object.__new__(cls)` as unsafe, which would otherwise make an instance without its
+// C++ object. The factories allocate through pybind11 and never reach the slot.
+template <typename PyClass>
+void add_construction_guard(PyClass& cls) {
+    add_guard_method(cls);
+    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    type->tp_new = guarded_tp_new;
+    PyType_Modified(type);
 }
 
 }  // namespace vesk::bindings

@@ -444,11 +444,21 @@ inline void add_xic_info(py::module_& m) {
     py::object object_type =
         py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyBaseObject_Type));
     py::object cls = type(d::kXicInfoClass, py::make_tuple(object_type), ns);
-    add_construction_guard(cls);
+    // A plain Python class has no C++ object to protect: its base allocation stays open for the
+    // factory.
+    add_guard_method(cls);
 
     py::cpp_function create(
-        [object_type](const py::object& cls_arg, const py::object& mz_range) {
-            py::object self = object_type.attr("__new__")(cls_arg);
+        [](const py::object& cls_arg, const py::object& mz_range) {
+            // The base class's allocation, past the guard (what super().__new__(cls) does;
+            // called through the slot, since the guarded class's own slot refuses it).
+            if (!PyType_Check(cls_arg.ptr())) {
+                PyErr_SetString(PyExc_TypeError, "cls must be a type");
+                throw py::error_already_set();
+            }
+            py::tuple no_args;
+            py::object self = d::checked(PyBaseObject_Type.tp_new(
+                reinterpret_cast<PyTypeObject*>(cls_arg.ptr()), no_args.ptr(), nullptr));
             self.attr(mangled(d::kXicInfoClass, "minimum_intensity").c_str()) =
                 py::float_(-std::numeric_limits<double>::max());
             self.attr(mangled(d::kXicInfoClass, "spectrum_point").c_str()) = py::list();

@@ -59,43 +59,6 @@ void read_into(Handle& self, Read&& read) {
     self.after_read();
 }
 
-// The type slot behind `cls(...)`: the class's own `__new__` (the guard) with the same
-// arguments, so calls fail exactly as the guard makes them fail.
-inline PyObject* guarded_tp_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
-    PyObject* guard = PyObject_GetAttrString(reinterpret_cast<PyObject*>(type), "__new__");
-    if (guard == nullptr) {
-        return nullptr;
-    }
-    const Py_ssize_t n = PyTuple_GET_SIZE(args);
-    PyObject* full = PyTuple_New(n + 1);
-    if (full == nullptr) {
-        Py_DECREF(guard);
-        return nullptr;
-    }
-    Py_INCREF(type);
-    PyTuple_SET_ITEM(full, 0, reinterpret_cast<PyObject*>(type));
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        PyObject* item = PyTuple_GET_ITEM(args, i);
-        Py_INCREF(item);
-        PyTuple_SET_ITEM(full, i + 1, item);
-    }
-    PyObject* result = PyObject_Call(guard, full, kwds);
-    Py_DECREF(full);
-    Py_DECREF(guard);
-    return result;
-}
-
-// The construction guard, and no way around it: with a type slot of its own the class refuses
-// `pybind11_object.__new__(cls)` as unsafe, which would otherwise make an instance without its
-// C++ object. The factories allocate through pybind11 and never reach the slot.
-template <typename PyClass>
-void add_sealed_construction_guard(PyClass& cls) {
-    add_construction_guard(cls);
-    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
-    type->tp_new = guarded_tp_new;
-    PyType_Modified(type);
-}
-
 // `__read(self, reader)`: the core record's read at the reader's cursor.
 template <typename Handle>
 void def_record_read(HandleClass<Handle>& cls, const char* class_name) {
@@ -110,7 +73,7 @@ void def_record_read(HandleClass<Handle>& cls, const char* class_name) {
 // The guard, `__create_instance(cls)` making an empty record, and `__read(self, reader)`.
 template <typename Handle>
 void def_empty_factory_and_read(HandleClass<Handle>& cls, const char* class_name) {
-    add_sealed_construction_guard(cls);
+    add_construction_guard(cls);
     def_classmethod(cls, mangled(class_name, "create_instance"),
                     [](py::object /*cls*/) { return std::make_shared<Handle>(); });
     def_record_read(cls, class_name);
@@ -119,7 +82,7 @@ void def_empty_factory_and_read(HandleClass<Handle>& cls, const char* class_name
 // The guard, `__create_instance(cls, reader)` reading the new record at once, and `__read`.
 template <typename Handle>
 void def_reading_factory_and_read(HandleClass<Handle>& cls, const char* class_name) {
-    add_sealed_construction_guard(cls);
+    add_construction_guard(cls);
     def_classmethod(
         cls, mangled(class_name, "create_instance"),
         [](py::object /*cls*/, ReaderHandle& reader) {

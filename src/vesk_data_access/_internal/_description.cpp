@@ -156,7 +156,7 @@ void define_spectrum_description(py::module_& m) {
     constexpr const char* kName = "InternalSpectrumDescription";
     using H = vb::SpectrumDescriptionHandle;
     HandleClass<H> cls(m, kName);
-    vb::add_sealed_construction_guard(cls);
+    vb::add_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
         [](py::object /*cls*/, std::int64_t index) {

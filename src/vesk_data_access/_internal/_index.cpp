@@ -90,7 +90,7 @@ void define_jump_table(py::module_& m) {
     constexpr const char* kName = "JumpTable";
     using H = vb::JumpTableHandle;
     HandleClass<H> cls(m, kName);
-    vb::add_sealed_construction_guard(cls);
+    vb::add_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
         [](py::object /*cls*/, py::object reader) {
@@ -177,7 +177,7 @@ void define_measurement_index(py::module_& m) {
     constexpr const char* kName = "MeasurementIndex";
     using H = vb::MeasurementIndexHandle;
     HandleClass<H> cls(m, kName);
-    vb::add_sealed_construction_guard(cls);
+    vb::add_construction_guard(cls);
     // The entry reads with the reader it keeps: the int64 offset, then its description.
     auto read = [](H& self) {
         auto& reader = self.reader.cast<ReaderHandle&>();
@@ -213,7 +213,7 @@ void define_function_index(py::module_& m) {
     constexpr const char* kName = "FunctionIndex";
     using H = vb::FunctionIndexHandle;
     HandleClass<H> cls(m, kName);
-    vb::add_sealed_construction_guard(cls);
+    vb::add_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
         [](py::object /*cls*/, py::object reader, std::int64_t position) {
@@ -229,7 +229,7 @@ void define_spectrum_index(py::module_& m) {
     constexpr const char* kName = "SpectrumIndex";
     using H = vb::SpectrumIndexHandle;
     HandleClass<H> cls(m, kName);
-    vb::add_sealed_construction_guard(cls);
+    vb::add_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
         [](py::object /*cls*/, py::object reader, std::int64_t position, std::int64_t index) {
