@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "bindings/common_capi.hpp"
+#include "blocks/spectrum.hpp"
 #include "format/points.hpp"
+#include "io/reader.hpp"
 #include "io/zstd_frame.hpp"
 
 namespace {
@@ -86,7 +88,34 @@ PyObject* build_lists(PyObject*, PyObject*) {
     return PyLong_FromSsize_t(total);
 }
 
+// core_decode(path, offsets) -> points: every spectrum decoded by the core alone (its own
+// reader, no Python objects), to separate the decoders' cost from the list building.
+PyObject* core_decode(PyObject*, PyObject* args) {
+    const char* path = nullptr;
+    PyObject* offset_list = nullptr;
+    if (!PyArg_ParseTuple(args, "sO!", &path, &PyList_Type, &offset_list)) {
+        return nullptr;
+    }
+    std::vector<std::int64_t> offsets;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(offset_list); ++i) {
+        offsets.push_back(PyLong_AsLongLong(PyList_GET_ITEM(offset_list, i)));
+    }
+    try {
+        vesk::io::Reader reader{vesk::io::FileSource(path)};
+        std::size_t total = 0;
+        for (std::int64_t offset : offsets) {
+            reader.set_buffer(offset);
+            total += vesk::blocks::read_spectrum(reader).size();
+        }
+        return PyLong_FromSize_t(total);
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+        return nullptr;
+    }
+}
+
 PyMethodDef methods[] = {
+    {"core_decode", core_decode, METH_VARARGS, "Decode every spectrum in the core alone."},
     {"prepare", prepare, METH_VARARGS, "prepare(frames, lengths)"},
     {"decompress_all", decompress_all, METH_NOARGS, "Decompress every prepared frame."},
     {"build_lists", build_lists, METH_NOARGS, "Build one SpectrumPoint list per length."},

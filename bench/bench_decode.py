@@ -6,8 +6,9 @@ lengths through the common C API. The single-range gathering path (one XicInfo, 
 max plot uses it) is measured against decompression alone.
 
 Aims: decoding <= 1.5 x (decompression + list building); gathering <= 1.3 x decompression.
-A fourth time, the reader only opening and closing every compressed block (its own window
-handling included), shows the floor that the reader sets for both paths.
+Two more times separate the costs: the reader only opening and closing every compressed block
+(its own window handling included: the floor that the reader sets for both paths), and the
+core decoding every spectrum without creating Python objects.
 """
 
 import gc
@@ -81,6 +82,7 @@ def measure(label, path, spectra):
     build = best_time(_bench_decode.build_lists)
     gathering = best_time(gather_all)
     floor = best_time(open_close_all)
+    core = best_time(lambda: _bench_decode.core_decode(str(path), offsets))
     n_points = sum(lengths)
     print(f"{label}: {len(spectra)} spectra, {n_points} points, {len(frames)} frames")
     print(f"  decode to point lists   {decode:8.4f} s")
@@ -88,6 +90,7 @@ def measure(label, path, spectra):
     print(f"  point lists only        {build:8.4f} s")
     print(f"  single-range gathering  {gathering:8.4f} s")
     print(f"  reader block open/close {floor:8.4f} s")
+    print(f"  decode in the core only {core:8.4f} s   (no Python objects)")
     print(f"  decode / (decompression + lists) = {decode / (decompress + build):5.2f}   (aim <= 1.5)")
     print(f"  gathering / decompression        = {gathering / decompress:5.2f}   (aim <= 1.3)")
     print(f"  decode / (block open/close + lists) = {decode / (floor + build):5.2f}")

@@ -450,8 +450,7 @@ inline void add_xic_info(py::module_& m) {
 
     py::cpp_function create(
         [](const py::object& cls_arg, const py::object& mz_range) {
-            // The base class's allocation, past the guard (what super().__new__(cls) does;
-            // called through the slot, since the guarded class's own slot refuses it).
+            // The base class's allocation, past the guard: what super().__new__(cls) does.
             if (!PyType_Check(cls_arg.ptr())) {
                 PyErr_SetString(PyExc_TypeError, "cls must be a type");
                 throw py::error_already_set();

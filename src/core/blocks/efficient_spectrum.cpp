@@ -1,6 +1,7 @@
 #include "blocks/efficient_spectrum.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "blocks/add_zero.hpp"
@@ -18,10 +19,25 @@ using format::Int128;
 
 constexpr const char* kSpectrumOption = "Spectrum compression option";
 
+constexpr std::int64_t kMagicLimit = std::int64_t{1} << 51;
+constexpr double kMagic = 6755399441055744.0;  // 1.5 * 2^52
+constexpr std::uint64_t kMagicBits = 0x4338000000000000ULL;
+
 // values[j] / 10^p for a chunk. When every value lies within 2^53 and the power within 22,
 // each quotient is one division of exact doubles, done in a loop without branches.
 void scale_chunk(const DecimalScale& scale, const std::int64_t* values, std::size_t k,
                  std::int64_t low, std::int64_t high, double* out) {
+    if (scale.fast() && low >= -kMagicLimit && high <= kMagicLimit) {
+        // |x| <= 2^51: x + 1.5 * 2^52 as integer bits is the double 1.5 * 2^52 + x exactly,
+        // so one subtraction gives the exact double of x. Unlike an int64 conversion this
+        // vectorises, and so does the division.
+        const double divisor = scale.divisor();
+        for (std::size_t j = 0; j < k; ++j) {
+            const auto bits = static_cast<std::uint64_t>(values[j]) + kMagicBits;
+            out[j] = (std::bit_cast<double>(bits) - kMagic) / divisor;
+        }
+        return;
+    }
     if (scale.fast() && low >= -format::kExactDoubleLimit && high <= format::kExactDoubleLimit) {
         const double divisor = scale.divisor();
         for (std::size_t j = 0; j < k; ++j) {
@@ -43,11 +59,13 @@ struct SummedSteps32 {
     DecimalScale scale;
     std::int64_t sum = 0;
     void fill(std::size_t begin, std::size_t k, double* out) {
+        std::int32_t raw[kChunkPoints];
         std::int64_t sums[kChunkPoints];
         std::int64_t low = 0;
         std::int64_t high = 0;
+        steps.decode(begin, k, raw);
         for (std::size_t j = 0; j < k; ++j) {
-            sum += steps[begin + j];
+            sum += raw[j];
             sums[j] = sum;
             low = std::min(low, sum);
             high = std::max(high, sum);
@@ -160,8 +178,16 @@ struct Intensities {
         std::int64_t values[kChunkPoints];
         std::int64_t low = 0;
         std::int64_t high = 0;
+        if (wide) {
+            wide_values.decode(begin, k, values);
+        } else {
+            std::int32_t raw[kChunkPoints];
+            narrow_values.decode(begin, k, raw);
+            for (std::size_t j = 0; j < k; ++j) {
+                values[j] = raw[j];
+            }
+        }
         for (std::size_t j = 0; j < k; ++j) {
-            values[j] = wide ? wide_values[begin + j] : narrow_values[begin + j];
             low = std::min(low, values[j]);
             high = std::max(high, values[j]);
         }

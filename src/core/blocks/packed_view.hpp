@@ -50,6 +50,32 @@ class PlanarView {
         return static_cast<T>(value);
     }
 
+    // Values [begin, begin + k) into out, plane by plane (sequential reads that vectorise).
+    void decode(std::size_t begin, std::size_t k, T* out) const {
+        using U = std::make_unsigned_t<T>;
+        const std::uint8_t* plane = data_ + begin;
+        U values[256];
+        U* v = k <= 256 ? values : nullptr;
+        if (v == nullptr) {
+            for (std::size_t j = 0; j < k; ++j) {
+                out[j] = (*this)[begin + j];
+            }
+            return;
+        }
+        for (std::size_t j = 0; j < k; ++j) {
+            v[j] = plane[j];
+        }
+        for (int w = 1; w < Width; ++w) {
+            plane += n_;
+            for (std::size_t j = 0; j < k; ++j) {
+                v[j] = static_cast<U>((v[j] << 8) | plane[j]);
+            }
+        }
+        for (std::size_t j = 0; j < k; ++j) {
+            out[j] = static_cast<T>(v[j]);
+        }
+    }
+
   private:
     const std::uint8_t* data_ = nullptr;
     std::size_t n_ = 0;
