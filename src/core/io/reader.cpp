@@ -144,7 +144,7 @@ Reader::Reader(FileSource source) : source_(std::move(source)) {
 
 std::span<const std::uint8_t> Reader::buffer() const {
     return in_block_ ? std::span<const std::uint8_t>(block_)
-                     : std::span<const std::uint8_t>(window_);
+                     : std::span<const std::uint8_t>(window_).subspan(window_begin_);
 }
 
 std::int64_t Reader::absolute_position() const {
@@ -171,16 +171,23 @@ void Reader::load_window(std::int64_t position, std::int64_t size) {
     // A negative size reads to the end of the file, as a file object's read does.
     const std::int64_t available = std::max<std::int64_t>(0, stream_length_ - position);
     const std::int64_t count = size < 0 ? available : std::min(size, available);
-    // Bytes of the new window that the current one already holds are moved, not read again:
+    // Bytes of the new window that the current one already holds are kept, not read again:
     // resuming after a compressed block usually lands inside the window it left.
-    const auto window_length = static_cast<std::int64_t>(window_.size());
+    const auto window_length = static_cast<std::int64_t>(window_.size() - window_begin_);
     std::int64_t kept = 0;
     if (position >= origin_ && position < origin_ + window_length) {
         const std::int64_t offset = position - origin_;
         kept = std::min(window_length - offset, count);
-        std::memmove(window_.data(), window_.data() + offset, static_cast<std::size_t>(kept));
+        window_begin_ += static_cast<std::size_t>(offset);
+        if (window_begin_ >= static_cast<std::size_t>(kDefaultBufferSize)) {
+            std::memmove(window_.data(), window_.data() + window_begin_,
+                         static_cast<std::size_t>(kept));
+            window_begin_ = 0;
+        }
+    } else {
+        window_begin_ = 0;
     }
-    window_.resize(static_cast<std::size_t>(kept));
+    window_.resize(window_begin_ + static_cast<std::size_t>(kept));
     if (kept < count) {
         source_.append_at(position + kept, count - kept, window_);
     }
@@ -206,7 +213,7 @@ void Reader::set_buffer(std::int64_t position, std::int64_t required_size,
         local_position_ = position;
         return;
     }
-    const auto window_length = static_cast<std::int64_t>(window_.size());
+    const std::int64_t window_length = buffer_length();
     if (!force_update_buffer && required_size == 0 && origin_ <= position &&
         position + kMinimumWindowRest < origin_ + window_length) {
         local_position_ = position - origin_;
