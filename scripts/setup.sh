@@ -8,5 +8,5 @@ cd "$top"
 scripts/install-deps.sh
 [ -x .venv/bin/python ] || /usr/bin/python3 -m venv --system-site-packages .venv
 .venv/bin/python -m pip install -q --no-build-isolation --no-deps \
-  --config-settings=build-dir=build/release .
+  --config-settings=builddir=build/release .
 cd /tmp && "$top/.venv/bin/python" "$top/scripts/demo.py" "$@"
