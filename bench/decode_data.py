@@ -1,6 +1,6 @@
 """Generated spectrum blocks for the decoding benchmark.
 
-`load()` returns (path, spectra), where spectra lists per spectrum its offset in the file, its
+`load()` returns (path, spectra), where spectra gives, for each spectrum, its offset in the file, its
 point count and the byte spans of its Zstandard frames. The file is one spectrum block after
 another (the reader needs no file header for them) and is kept in bench/data/ between runs.
 """
