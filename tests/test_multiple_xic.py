@@ -1,6 +1,7 @@
 """Multiple-range gathering: XicInfo and the multiple-XIC spectrum readers."""
 
 import math
+from types import SimpleNamespace
 
 import pytest
 
@@ -225,3 +226,76 @@ def test_early_stop_inside_any_segment(make_reader, first):
     assert len(collected(info)) == 1
     assert reader._QepFileReader__get_absolute_position() == 3 + len(first)
     assert reader._QepFileReader__read_vesk_symbol().value == 40
+
+
+# ---------------------------------------------------------------- chunked efficient decoding
+
+
+def _ranges(*specs):
+    """XicInfo objects from (lo, hi, minimum intensity or None, closed on entry); the range is
+    a bare object (no ordering of its ends), without max when hi is None, absent when lo is."""
+    infos = []
+    for lo, hi, floor, closed in specs:
+        info = XicInfo._XicInfo__create_instance(None)
+        if lo is not None:
+            info._XicInfo__mz_range = SimpleNamespace(min=lo) if hi is None else SimpleNamespace(
+                min=lo, max=hi)
+        if floor is not None:
+            info._XicInfo__minimum_intensity = floor
+        if closed:
+            info._XicInfo__is_break_to_read = True
+        infos.append(info)
+    return infos
+
+
+def _outcome(run, infos):
+    try:
+        run(infos)
+        error = None
+    except Exception as e:  # noqa: BLE001 - the type is compared
+        error = type(e)
+    return error, [repr(collected(i)) for i in infos], [i._XicInfo__is_break_to_read for i in infos]
+
+
+_N = 700  # several decoding chunks
+_MZ = [10_000 + 10 * i for i in range(_N)]  # 100.00 .. 169.90 at power 2
+_INTENSITY = [(i * 37) % 1000 for i in range(_N)]
+_FLOATS = [m / 100 for m in _MZ]
+_FLOATS[100] = math.nan
+
+
+@pytest.mark.parametrize("content", [
+    b.zstd_efficient_content(4, _MZ, _INTENSITY, 2, 1),
+    b.zstd_efficient_content(7, _MZ, _INTENSITY, 2, 1),
+    b.zstd_efficient_content(2, _FLOATS, _INTENSITY),
+], ids=["steps32", "steps64-wide", "floats-nan"])
+@pytest.mark.parametrize("specs", [
+    [(140.0, 141.0, None, False)],
+    [(120.0, 121.0, None, False), (160.0, 161.0, None, False)],
+    [(150.0, 152.5, 50.0, False)],
+    [(math.nan, 130.0, None, False)],
+    [(-math.inf, 101.0, None, False)],
+    [(0.0, 1000.0, None, True), (145.0, 146.0, None, False)],
+    [(169.9, 200.0, None, False)],
+    [(200.0, 300.0, None, False)],
+    [(140.0, 141.0, None, False), (None, None, None, False)],
+    [(100.0, 100.05, None, False), (None, None, None, False)],
+    [(140.0, 141.0, None, False), (150.0, None, None, False)],
+], ids=["mid", "two", "floor", "nan-min", "inf-min", "closed", "last", "above", "unusable",
+        "unusable-after-one", "unusable-with-min"])
+def test_gathering_matches_feeding_every_decoded_point(make_reader, content, specs):
+    # Points below every open range are skipped without their intensities; the outcome must
+    # be that of feeding every decoded point one by one.
+    block = b.spectrum_block(b.segment(52, content))
+    points = make_reader(block)._QepFileReader__read_spectrum()
+    put = make_reader(b"\x00")._QepFileReader__set_xic_info
+
+    def one_by_one(infos):
+        for p in points:
+            if put(infos, p.x, p.intensity):
+                return
+
+    expected = _outcome(one_by_one, _ranges(*specs))
+    got = _outcome(make_reader(block)._QepFileReader__read_spectrum_for_multiple_xic,
+                   _ranges(*specs))
+    assert got == expected

@@ -61,14 +61,23 @@ struct SummedSteps32 {
     void fill(std::size_t begin, std::size_t k, double* out) {
         std::int32_t raw[kChunkPoints];
         std::int64_t sums[kChunkPoints];
-        std::int64_t low = 0;
-        std::int64_t high = 0;
         steps.decode(begin, k, raw);
+        // k int32 steps move the sum by less than k * 2^31 either way: bounds that need no
+        // comparison per point (|sum| stays below 2^62, so they cannot overflow).
+        const std::int64_t reach = static_cast<std::int64_t>(k) << 31;
+        std::int64_t low = sum - reach;
+        std::int64_t high = sum + reach;
         for (std::size_t j = 0; j < k; ++j) {
             sum += raw[j];
             sums[j] = sum;
-            low = std::min(low, sum);
-            high = std::max(high, sum);
+        }
+        if (low < -kMagicLimit || high > kMagicLimit) {
+            low = 0;
+            high = 0;
+            for (std::size_t j = 0; j < k; ++j) {
+                low = std::min(low, sums[j]);
+                high = std::max(high, sums[j]);
+            }
         }
         scale_chunk(scale, sums, k, low, high, out);
     }
@@ -175,18 +184,30 @@ struct Intensities {
     }
 
     void fill(std::size_t begin, std::size_t k, double* out) const {
+        if (!wide) {
+            // Every int32 is an exact double, so one conversion and at most one division.
+            std::int32_t raw[kChunkPoints];
+            narrow_values.decode(begin, k, raw);
+            if (!scaled) {
+                for (std::size_t j = 0; j < k; ++j) {
+                    out[j] = static_cast<double>(raw[j]);
+                }
+            } else if (scale.fast()) {
+                const double divisor = scale.divisor();
+                for (std::size_t j = 0; j < k; ++j) {
+                    out[j] = static_cast<double>(raw[j]) / divisor;
+                }
+            } else {
+                for (std::size_t j = 0; j < k; ++j) {
+                    out[j] = scale(raw[j]);
+                }
+            }
+            return;
+        }
         std::int64_t values[kChunkPoints];
         std::int64_t low = 0;
         std::int64_t high = 0;
-        if (wide) {
-            wide_values.decode(begin, k, values);
-        } else {
-            std::int32_t raw[kChunkPoints];
-            narrow_values.decode(begin, k, raw);
-            for (std::size_t j = 0; j < k; ++j) {
-                values[j] = raw[j];
-            }
-        }
+        wide_values.decode(begin, k, values);
         for (std::size_t j = 0; j < k; ++j) {
             low = std::min(low, values[j]);
             high = std::max(high, values[j]);
@@ -214,6 +235,7 @@ struct VectorIntensities {
 };
 
 // Fills the points chunk by chunk into the sink until it has them all or wants no more.
+// Intensity sources hold no state, so they can be asked for any stretch of points.
 template <typename Sink, typename Mz, typename Intensity>
 void emit(Sink& sink, std::int64_t count, Mz&& mz, const Intensity& intensity) {
     const auto n = static_cast<std::size_t>(count);
@@ -222,13 +244,15 @@ void emit(Sink& sink, std::int64_t count, Mz&& mz, const Intensity& intensity) {
     double ys[kChunkPoints];
     for (std::size_t begin = 0; begin < n; begin += kChunkPoints) {
         const std::size_t k = std::min(kChunkPoints, n - begin);
+        // Every m/z is computed (the sources keep running sums); the intensities only of the
+        // points the sink looks at.
         mz.fill(begin, k, xs);
-        intensity.fill(begin, k, ys);
-        Point* out = sink.chunk(k);
-        for (std::size_t j = 0; j < k; ++j) {
-            out[j] = Point{xs[j], ys[j]};
+        const std::size_t skipped = sink.passed_over(xs, k);
+        if (skipped == k) {
+            continue;
         }
-        if (!sink.done(k)) {
+        intensity.fill(begin + skipped, k - skipped, ys);
+        if (!sink.take(xs + skipped, ys, k - skipped)) {
             return;
         }
     }

@@ -3,7 +3,10 @@
 // has seen a point above it.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -57,6 +60,27 @@ class RangeGatherer {
             }
         }
         return closed == targets_.size();
+    }
+
+    // A bound below which a point changes nothing: every x < passes_below() lies under every
+    // open range, so feeding it files nothing, closes nothing and returns false (its
+    // intensity is never looked at). -inf when no point can be passed over: no range is open
+    // (the first point ends the spectrum), an open range is unusable (it fails at any point)
+    // or has a NaN minimum (no x lies under it).
+    [[nodiscard]] double passes_below() const {
+        double low = std::numeric_limits<double>::infinity();
+        bool open = false;
+        for (const RangeTarget& t : targets_) {
+            if (t.closed) {
+                continue;
+            }
+            if (t.unusable || std::isnan(t.min)) {
+                return -std::numeric_limits<double>::infinity();
+            }
+            low = std::min(low, t.min);
+            open = true;
+        }
+        return open ? low : -std::numeric_limits<double>::infinity();
     }
 
     [[nodiscard]] const std::vector<RangeTarget>& targets() const { return targets_; }

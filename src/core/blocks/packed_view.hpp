@@ -54,14 +54,8 @@ class PlanarView {
     void decode(std::size_t begin, std::size_t k, T* out) const {
         using U = std::make_unsigned_t<T>;
         const std::uint8_t* plane = data_ + begin;
-        U values[256];
-        U* v = k <= 256 ? values : nullptr;
-        if (v == nullptr) {
-            for (std::size_t j = 0; j < k; ++j) {
-                out[j] = (*this)[begin + j];
-            }
-            return;
-        }
+        // The unsigned variant of T may alias T: the planes are combined in place in `out`.
+        U* v = reinterpret_cast<U*>(out);
         for (std::size_t j = 0; j < k; ++j) {
             v[j] = plane[j];
         }
@@ -70,9 +64,6 @@ class PlanarView {
             for (std::size_t j = 0; j < k; ++j) {
                 v[j] = static_cast<U>((v[j] << 8) | plane[j]);
             }
-        }
-        for (std::size_t j = 0; j < k; ++j) {
-            out[j] = static_cast<T>(v[j]);
         }
     }
 

@@ -4,8 +4,8 @@
 // closed, so points after the stop are never computed.
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <vector>
 
 #include "blocks/gathering.hpp"
@@ -16,6 +16,37 @@ namespace vesk::blocks {
 // Points per chunk: small enough to stay in L1, large enough to amortise the sink call.
 inline constexpr std::size_t kChunkPoints = 256;
 
+// The points {xs[j], ys[j]} as an iterator range, so a vector constructs each one in place
+// instead of zero-filling its new room before it is written.
+class ZipPoints {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = Point;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const Point*;
+    using reference = Point;
+
+    ZipPoints() = default;
+    ZipPoints(const double* xs, const double* ys) : xs_(xs), ys_(ys) {}
+
+    [[nodiscard]] Point operator*() const { return Point{*xs_, *ys_}; }
+    ZipPoints& operator++() {
+        ++xs_;
+        ++ys_;
+        return *this;
+    }
+    ZipPoints operator++(int) {
+        ZipPoints before = *this;
+        ++*this;
+        return before;
+    }
+    [[nodiscard]] bool operator==(const ZipPoints& other) const { return xs_ == other.xs_; }
+
+  private:
+    const double* xs_ = nullptr;
+    const double* ys_ = nullptr;
+};
+
 class VectorSink {
   public:
     explicit VectorSink(std::vector<Point>& points) : points_(points) {}
@@ -23,13 +54,16 @@ class VectorSink {
     // An efficient segment replaces the points of the segments before it.
     void replace() { points_.clear(); }
     void reserve(std::size_t n) { points_.reserve(points_.size() + n); }
-    // Room for the next `n` points; done(n) hands them over and says whether to go on.
-    [[nodiscard]] Point* chunk(std::size_t n) {
-        const std::size_t base = points_.size();
-        points_.resize(base + n);
-        return points_.data() + base;
+    // How many of the next k points (their x values in xs) the sink passes over unseen: none.
+    [[nodiscard]] static constexpr std::size_t passed_over(const double* /*xs*/,
+                                                           std::size_t /*k*/) {
+        return 0;
     }
-    [[nodiscard]] bool done(std::size_t /*n*/) { return true; }
+    // Hands over the next k points; says whether to go on.
+    [[nodiscard]] bool take(const double* xs, const double* ys, std::size_t k) {
+        points_.insert(points_.end(), ZipPoints(xs, ys), ZipPoints(xs + k, ys + k));
+        return true;
+    }
 
     // Decoders that build a whole array at once append to this vector, then call flush().
     [[nodiscard]] std::vector<Point>& whole() { return points_; }
@@ -47,11 +81,25 @@ class GatherSink {
     // Fed points stay fed: a later efficient segment does not take them back.
     void replace() {}
     void reserve(std::size_t /*n*/) {}
-    [[nodiscard]] Point* chunk(std::size_t n) {
-        buffer_.resize(std::max(buffer_.size(), n));
-        return buffer_.data();
+    // The leading points that lie below every open range: feeding them would change nothing,
+    // so they are skipped and their intensities need not be computed.
+    [[nodiscard]] std::size_t passed_over(const double* xs, std::size_t k) const {
+        const double below = gatherer_.passes_below();
+        std::size_t j = 0;
+        while (j < k && xs[j] < below) {
+            ++j;
+        }
+        return j;
     }
-    [[nodiscard]] bool done(std::size_t n) { return feed(buffer_.data(), n); }
+    [[nodiscard]] bool take(const double* xs, const double* ys, std::size_t k) {
+        for (std::size_t i = 0; i < k; ++i) {
+            if (gatherer_.feed(xs[i], ys[i])) {
+                stopped_ = true;
+                return false;
+            }
+        }
+        return true;
+    }
 
     [[nodiscard]] std::vector<Point>& whole() {
         buffer_.clear();
