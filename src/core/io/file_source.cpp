@@ -53,14 +53,12 @@ FileSource& FileSource::operator=(FileSource&& other) noexcept {
     return *this;
 }
 
-void FileSource::read_at(std::int64_t position, std::int64_t count,
-                         std::vector<std::uint8_t>& out) {
+void FileSource::read_at(std::int64_t position, std::int64_t count, ByteBuffer& out) {
     out.clear();
     append_at(position, count, out);
 }
 
-void FileSource::append_at(std::int64_t position, std::int64_t count,
-                           std::vector<std::uint8_t>& out) {
+void FileSource::append_at(std::int64_t position, std::int64_t count, ByteBuffer& out) {
     // Every read of the reader is a seek followed by a read, so a closed file fails with the
     // seek's text.
     if (fd_ < 0) {

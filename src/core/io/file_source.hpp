@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "io/byte_buffer.hpp"
+
 namespace vesk::io {
 
 class FileSource {
@@ -25,9 +27,9 @@ class FileSource {
 
     // Up to `count` bytes from `position`; fewer (or none) when the file ends first.
     // Throws ClosedFileError after close(), OsError on a failed read.
-    void read_at(std::int64_t position, std::int64_t count, std::vector<std::uint8_t>& out);
+    void read_at(std::int64_t position, std::int64_t count, ByteBuffer& out);
     // As read_at, appending to `out` instead of replacing it.
-    void append_at(std::int64_t position, std::int64_t count, std::vector<std::uint8_t>& out);
+    void append_at(std::int64_t position, std::int64_t count, ByteBuffer& out);
 
     void close() noexcept;
     [[nodiscard]] bool closed() const { return fd_ < 0; }

@@ -130,7 +130,7 @@ class Reader {
     // The window is window_[window_begin_, end): moving the window forward over bytes it
     // already holds only advances window_begin_, and the dead prefix is dropped once it is a
     // whole default window long, so resuming after every compressed block copies nothing.
-    std::vector<std::uint8_t> window_;
+    ByteBuffer window_;
     std::size_t window_begin_ = 0;
     std::vector<std::uint8_t> block_;
     std::vector<std::uint8_t> spare_block_;

@@ -39,7 +39,6 @@ ZstdDecompressor& ZstdDecompressor::operator=(ZstdDecompressor&&) noexcept = def
 
 void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
                                   std::vector<std::uint8_t>& out) {
-    out.clear();
     const void* src = frame.data();
     const std::size_t src_size = frame.size();
 
@@ -67,6 +66,8 @@ void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
                  std::to_string(kMaxDecompressedSize));
         }
         if (declared <= kOneShotLimit) {
+            // Resized, not cleared first: only room beyond the old content is zero-filled
+            // (a reused buffer usually has room enough) before the frame overwrites it all.
             out.resize(static_cast<std::size_t>(declared));
             const std::size_t n =
                 ZSTD_decompressDCtx(ctx_.get(), out.data(), out.size(), src, src_size);
@@ -79,6 +80,7 @@ void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
     }
 
     // Streaming: the output grows with what the frame actually yields.
+    out.clear();
     check(ZSTD_DCtx_reset(ctx_.get(), ZSTD_reset_session_only), "reset");
     ZSTD_inBuffer in{src, src_size, 0};
     std::size_t produced = 0;
