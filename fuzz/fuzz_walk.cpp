@@ -1,5 +1,6 @@
-// libFuzzer target: open arbitrary bytes as a Vesk file and walk every tagged value, including
-// the content of compressed sub-buffers. Any failure must surface as a vesk::Error (or a
+// libFuzzer target: open arbitrary bytes as a Vesk file, walk every tagged value (including
+// the content of compressed sub-buffers) and decode a chromatogram, spectrum and DAD block at
+// every begin marker. Any failure must surface as a vesk::Error (or a
 // std::bad_alloc that the limits make impossible): crashes, hangs and sanitizer reports are
 // bugs.
 #include <sys/mman.h>
@@ -9,6 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include "blocks/chromatogram.hpp"
+#include "blocks/dad.hpp"
+#include "blocks/spectrum.hpp"
 #include "errors.hpp"
 #include "io/file_source.hpp"
 #include "io/reader.hpp"
@@ -54,6 +58,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         vesk::io::Reader reader{vesk::io::FileSource(path)};
         walk(reader, 10000);
+        // Every block decoder at every begin marker of the raw bytes.
+        const double wavelengths[] = {190.0, 200.5, 210.0};
+        for (std::size_t p = 0; p + 1 < size; ++p) {
+            if (data[p] != 0x80 || (data[p + 1] != 13 && data[p + 1] != 15)) {
+                continue;
+            }
+            for (int kind = 0; kind < 3; ++kind) {
+                reader.set_buffer(static_cast<std::int64_t>(p));
+                try {
+                    if (kind == 0) {
+                        (void)vesk::blocks::read_spectrum(reader);
+                    } else if (kind == 1) {
+                        (void)vesk::blocks::read_chromatogram(reader);
+                    } else {
+                        (void)vesk::blocks::read_dad_spectrum(reader, wavelengths);
+                    }
+                } catch (const vesk::Error&) {
+                }
+            }
+        }
         // Repositioning everywhere, with and without required sizes.
         for (std::int64_t p = 0; p < reader.stream_length(); p += 97) {
             reader.set_buffer(p, p % 3 == 0 ? 64 : 0);
