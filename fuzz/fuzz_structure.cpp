@@ -2,8 +2,6 @@
 // measurement index) and, at many offsets and in several format versions, as every description
 // and condition record. Any failure must surface as a vesk::Error: crashes, hangs and sanitizer
 // reports are bugs.
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +11,7 @@
 #include "errors.hpp"
 #include "io/file_source.hpp"
 #include "io/reader.hpp"
+#include "memory_file.hpp"
 #include "records/acquisition_conditions.hpp"
 #include "records/function_description.hpp"
 #include "records/measurement_description.hpp"
@@ -47,17 +46,12 @@ void read_records_at(vesk::io::Reader& reader, std::int64_t position) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int fd = memfd_create("vesk-fuzz-structure", 0);
-    if (fd < 0) {
+    const vesk::fuzz::MemoryFile file(data, size);
+    if (!file.ok()) {
         return 0;
     }
-    if (size > 0 && write(fd, data, size) != static_cast<ssize_t>(size)) {
-        close(fd);
-        return 0;
-    }
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
     try {
-        vesk::io::Reader reader{vesk::io::FileSource(path)};
+        vesk::io::Reader reader{vesk::io::FileSource(file.path())};
         try {
             vesk::structure::JumpTable table;
             table.read(reader);
@@ -71,6 +65,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const vesk::Error&) {
     }
-    close(fd);
     return 0;
 }

@@ -3,8 +3,6 @@
 // every begin marker. Any failure must surface as a vesk::Error (or a
 // std::bad_alloc that the limits make impossible): crashes, hangs and sanitizer reports are
 // bugs.
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +14,7 @@
 #include "errors.hpp"
 #include "io/file_source.hpp"
 #include "io/reader.hpp"
+#include "memory_file.hpp"
 
 namespace {
 
@@ -46,17 +45,12 @@ void walk(vesk::io::Reader& reader, int budget) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int fd = memfd_create("vesk-fuzz", 0);
-    if (fd < 0) {
+    const vesk::fuzz::MemoryFile file(data, size);
+    if (!file.ok()) {
         return 0;
     }
-    if (size > 0 && write(fd, data, size) != static_cast<ssize_t>(size)) {
-        close(fd);
-        return 0;
-    }
-    const std::string path = "/proc/self/fd/" + std::to_string(fd);
     try {
-        vesk::io::Reader reader{vesk::io::FileSource(path)};
+        vesk::io::Reader reader{vesk::io::FileSource(file.path())};
         walk(reader, 10000);
         // Every block decoder at every begin marker of the raw bytes.
         const double wavelengths[] = {190.0, 200.5, 210.0};
@@ -88,6 +82,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } catch (const vesk::Error&) {
     }
-    close(fd);
     return 0;
 }

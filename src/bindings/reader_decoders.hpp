@@ -342,8 +342,9 @@ inline void add_block_decoders(ReaderClass& cls) {
         {"read_efficient_sciex_spectrum", &blocks::read_efficient_sciex_spectrum},
         {"read_efficient_agilent_spectrum", &blocks::read_efficient_agilent_spectrum},
     };
-    for (const auto& [method, decoder] : efficient) {
-        cls.def(name(method).c_str(), [decoder](ReaderHandle& self) {
+    for (const auto& entry : efficient) {
+        const SegmentDecoder decoder = entry.second;
+        cls.def(name(entry.first).c_str(), [decoder](ReaderHandle& self) {
             Points points;
             decoder(self.core, points);
             return d::spectrum_points(points);

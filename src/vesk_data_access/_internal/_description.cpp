@@ -66,17 +66,17 @@ void define_function_description(py::module_& m) {
     using H = vb::FunctionDescriptionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    def_field(cls, kName, "is_qual", [kName](H& s) -> py::object {
+    def_field(cls, kName, "is_qual", [](H& s) -> py::object {
         if (!s.core->is_qual) {
             vb::raise_missing_attribute(kName, vb::mangled(kName, "is_qual"));
         }
         return py::bool_(*s.core->is_qual);
     });
-    def_field(cls, kName, "qual_description", [kName](H& s) {
+    def_field(cls, kName, "qual_description", [](H& s) {
         return vb::assigned_or_missing(s.qual_description, kName,
                                        vb::mangled(kName, "qual_description"));
     });
-    def_field(cls, kName, "quan_description", [kName](H& s) {
+    def_field(cls, kName, "quan_description", [](H& s) {
         return vb::assigned_or_missing(s.quan_description, kName,
                                        vb::mangled(kName, "quan_description"));
     });

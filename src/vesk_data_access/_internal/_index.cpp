@@ -124,24 +124,24 @@ void define_jump_table(py::module_& m) {
     def_field(cls, kName, "minor_lib_version", [](H& s) { return s.core.minor_lib_version; });
     def_field(cls, kName, "revision_lib_version", [](H& s) { return s.core.revision_lib_version; });
     def_field(cls, kName, "is_kwo_file", [](H& s) { return s.core.is_kwo_file; });
-    cls.def_property_readonly("conversion_options", [kName](H& s) {
+    cls.def_property_readonly("conversion_options", [](H& s) {
         return vb::assigned_or_missing(s.conversion_options, kName, "conversion_options");
     });
-    def_field(cls, kName, "jump_table_position", [kName](H& s) {
+    def_field(cls, kName, "jump_table_position", [](H& s) {
         return optional_or_missing(s.core.jump_table_position, kName, "jump_table_position");
     });
-    def_field(cls, kName, "measurement_index_position", [kName](H& s) {
+    def_field(cls, kName, "measurement_index_position", [](H& s) {
         return optional_or_missing(s.core.measurement_index_position, kName,
                                    "measurement_index_position");
     });
-    def_field(cls, kName, "user_def_bytes_position", [kName](H& s) {
+    def_field(cls, kName, "user_def_bytes_position", [](H& s) {
         return optional_or_missing(s.core.user_def_bytes_position, kName,
                                    "user_def_bytes_position");
     });
-    def_field(cls, kName, "num_measurements", [kName](H& s) {
+    def_field(cls, kName, "num_measurements", [](H& s) {
         return optional_or_missing(s.core.num_measurements, kName, "num_measurements");
     });
-    def_field(cls, kName, "measurement_index_list", [kName](H& s) {
+    def_field(cls, kName, "measurement_index_list", [](H& s) {
         return vb::assigned_or_missing(s.measurement_index_list, kName,
                                        vb::mangled(kName, "measurement_index_list"));
     });
@@ -199,7 +199,7 @@ void define_measurement_index(py::module_& m) {
         py::arg("reader"));
     cls.def(vb::mangled(kName, "read").c_str(), read);
     def_field(cls, kName, "reader", [](H& s) { return s.reader; });
-    def_field(cls, kName, "position", [kName](H& s) -> py::object {
+    def_field(cls, kName, "position", [](H& s) -> py::object {
         if (!s.has_position) {
             vb::raise_missing_attribute(kName, vb::mangled(kName, "position"));
         }
