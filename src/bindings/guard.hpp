@@ -28,6 +28,21 @@ inline std::string mangled(std::string_view class_name, std::string_view name) {
     return out;
 }
 
+// The interpreter's AttributeError for an instance attribute that was never assigned.
+[[noreturn]] inline void raise_missing_attribute(const char* class_name, const std::string& attr) {
+    throw py::attribute_error("'" + std::string(class_name) + "' object has no attribute '" + attr +
+                              "'");
+}
+
+// A field that exists only once assigned: its value, or the AttributeError.
+inline py::object assigned_or_missing(const py::object& value, const char* class_name,
+                                      const std::string& attr) {
+    if (!value) {
+        raise_missing_attribute(class_name, attr);
+    }
+    return value;
+}
+
 // Installs `__new__(cls)`, which always raises Exception("Inaccessible due to protection
 // level"). It behaves as a Python `def __new__(cls)` would, so a call with arguments fails
 // earlier with the interpreter's own TypeError (unexpected keyword first, then the count).

@@ -94,21 +94,6 @@ void def_reading_factory_and_read(HandleClass<Handle>& cls, const char* class_na
     def_record_read(cls, class_name);
 }
 
-// The interpreter's AttributeError for an instance attribute that was never assigned.
-[[noreturn]] inline void raise_missing_attribute(const char* class_name, const std::string& attr) {
-    throw py::attribute_error("'" + std::string(class_name) + "' object has no attribute '" + attr +
-                              "'");
-}
-
-// A field that exists only once assigned: its value, or the AttributeError.
-inline py::object assigned_or_missing(const py::object& value, const char* class_name,
-                                      const std::string& attr) {
-    if (!value) {
-        raise_missing_attribute(class_name, attr);
-    }
-    return value;
-}
-
 inline void translate_record_error(std::exception_ptr p) {
     try {
         std::rethrow_exception(p);

@@ -107,11 +107,6 @@ std::int64_t saturated(const py::int_& value) {
     return v;
 }
 
-[[noreturn]] void raise_missing_attribute(const char* name) {
-    throw py::attribute_error("'" + std::string(kReaderName) + "' object has no attribute '" +
-                              reader_member(name) + "'");
-}
-
 // ---- QepFileReader.__stream: the open file as subsystem 5 sees it (closed, close()).
 
 struct FileStream {
@@ -364,13 +359,10 @@ void define_reader(py::module_& m, ReaderClass& cls) {
     cls.def_property_readonly(reader_member("datetime_parser").c_str(),
                               [](const ReaderHandle& r) { return r.datetime_parser; });
     const auto version = [&cls](const char* name, py::object ReaderHandle::*field) {
-        cls.def_property_readonly(reader_member(name).c_str(),
-                                  [name, field](const ReaderHandle& r) -> py::object {
-                                      if (!(r.*field)) {
-                                          raise_missing_attribute(name);
-                                      }
-                                      return r.*field;
-                                  });
+        cls.def_property_readonly(
+            reader_member(name).c_str(), [name, field](const ReaderHandle& r) {
+                return assigned_or_missing(r.*field, kReaderName, reader_member(name));
+            });
     };
     version("major_version", &ReaderHandle::major_version);
     version("minor_version", &ReaderHandle::minor_version);
