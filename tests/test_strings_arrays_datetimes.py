@@ -9,7 +9,7 @@ from dateutil.tz import tzlocal
 from vesk_data_access._internal._reader import DateTimeParser
 from vesk_data_access.exception import VeskException
 from vesk_writer import values as v
-from vesk_writer.access import Private
+from vesk_writer.access import Private, assert_refused
 
 WINDOW = 262144
 STRING_ERROR = "String could not be read [Position: {AbsolutePosition}]"
@@ -161,11 +161,7 @@ def test_array_odd_and_negative_byte_counts(at):
     ],
 )
 def test_array_errors(at, method, data, message, consumed):
-    p = at(bytes.fromhex(data) + bytes(8))
-    with pytest.raises(VeskException) as e:
-        getattr(p, method)()
-    assert e.value.args == (message,)
-    assert p.local_position == consumed
+    assert_refused(at(bytes.fromhex(data) + bytes(8)), method, message, consumed)
 
 
 def test_array_cut_short_by_the_end_of_the_data(at):

@@ -9,7 +9,7 @@ from vesk_data_access._internal._enum import VeskSymbols
 from vesk_data_access._internal._reader import IntegerBitConverter
 from vesk_data_access.exception import VeskException
 from vesk_writer import values as v
-from vesk_writer.access import Private
+from vesk_writer.access import Private, assert_refused
 
 WINDOW = 262144
 
@@ -88,11 +88,7 @@ def test_single_nan(at):
     ],
 )
 def test_reader_errors(at, method, data, message, consumed):
-    p = at(bytes.fromhex(data) + bytes(10))
-    with pytest.raises(VeskException) as e:
-        getattr(p, method)()
-    assert e.value.args == (message,)
-    assert p.local_position == consumed
+    assert_refused(at(bytes.fromhex(data) + bytes(10)), method, message, consumed)
 
 
 def test_symbols(at):

@@ -1,5 +1,9 @@
 """Access to the class-private members of the internal classes, as the package reaches them."""
 
+import pytest
+
+from vesk_data_access.exception import VeskException
+
 
 class Private:
     """Private(obj).read_int32() calls obj._QepFileReader__read_int32() (for any class)."""
@@ -11,3 +15,12 @@ class Private:
 
     def __getattr__(self, name):
         return getattr(self._obj, self._prefix + name)
+
+
+def assert_refused(p: Private, method: str, message: str, consumed: int) -> None:
+    """Calling the reader method `method` raises VeskException(message) and leaves the cursor
+    at `consumed`."""
+    with pytest.raises(VeskException) as e:
+        getattr(p, method)()
+    assert e.value.args == (message,)
+    assert p.local_position == consumed
