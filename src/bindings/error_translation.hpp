@@ -51,6 +51,8 @@ inline void translate_core_error(std::exception_ptr p) {
         PyErr_SetString(PyExc_IndexError, e.what());
     } catch (const ValueError& e) {
         PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const ZeroDivisionError& e) {
+        PyErr_SetString(PyExc_ZeroDivisionError, e.what());
     } catch (const ClosedFileError& e) {
         PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const StructError& e) {

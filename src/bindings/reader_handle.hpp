@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include <memory>
+#include <mutex>
 
 #include "io/reader.hpp"
 
@@ -26,7 +27,20 @@ struct ReaderHandle {
     py::object convert_uint_11;
     py::object convert_uint_12;
     py::object datetime_parser;
+    // Taken by with_reader for one whole call of the core on this file.
+    std::mutex lock;
 };
+
+// Runs `work(core_reader)` with the GIL released and the reader's own lock held, so that two
+// files are read in parallel while two threads on one file never interleave inside a call.
+// The lock is taken only after the GIL is released (no thread ever waits for it holding the
+// GIL) and dropped before the GIL is taken back. `work` must not touch any Python object.
+template <typename Work>
+decltype(auto) with_reader(ReaderHandle& handle, Work&& work) {
+    py::gil_scoped_release release;
+    std::lock_guard<std::mutex> guard(handle.lock);
+    return std::forward<Work>(work)(handle.core);
+}
 
 using ReaderClass = py::class_<ReaderHandle, std::shared_ptr<ReaderHandle>>;
 

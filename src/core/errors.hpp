@@ -96,6 +96,13 @@ class OsError : public Error {
     std::string path;
 };
 
+// A float division by zero: Python's ZeroDivisionError("float division by zero"), as the
+// algorithms' float arithmetic raises it.
+class ZeroDivisionError : public Error {
+  public:
+    ZeroDivisionError() : Error("float division by zero") {}
+};
+
 // I/O on a file that has been closed: Python's ValueError, with the interpreter's text.
 class ClosedFileError : public Error {
   public:

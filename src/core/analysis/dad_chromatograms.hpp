@@ -1,0 +1,36 @@
+// The two chromatograms of a DAD analysis over a wavelength window: the trapezoid mean of each
+// spectrum across the window (with the wavelength of its largest value) and the max plot (the
+// mean intensity around the largest point of the window).
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "format/points.hpp"
+#include "io/reader.hpp"
+#include "structure/index_entries.hpp"
+
+namespace vesk::analysis {
+
+// One point per spectrum with a retention time, in index order; spectra without one are not
+// decoded. Each spectrum is decoded with the DAD decoder over `wavelengths` when given, else
+// with the plain spectrum decoder. The walk follows the mean-over-window rules case by case (a
+// window outside the spectrum gives 0.0 at -1.0, a window meeting one end point takes that
+// point, otherwise the trapezoid integral over the covered part divided by its length). A
+// division by a zero x step or a zero length throws ZeroDivisionError, as float division does.
+[[nodiscard]] std::vector<SpectrumBasedPoint> dad_chromatogram(
+    io::Reader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
+    std::optional<std::span<const double>> wavelengths, double min, double max);
+
+// One point per spectrum with a retention time, in index order. The points of each spectrum are
+// gathered over the window widened by `tolerance` on both sides (the reader's multiple-range
+// gathering with its early stop, minimum intensity the largest finite double negated); the peak
+// is the first point of largest intensity inside [min, max]; the intensity is the mean of the
+// gathered points within the tolerance of the peak's x, the base x the peak's x. No peak: 0.0 at
+// -1.0.
+[[nodiscard]] std::vector<SpectrumBasedPoint> dad_max_plot(
+    io::Reader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
+    std::optional<std::span<const double>> wavelengths, double min, double max, double tolerance);
+
+}  // namespace vesk::analysis

@@ -1,0 +1,32 @@
+// The spectrum index block of a qualitative or DAD function: the absolute position of every
+// spectrum (and of its profile spectrum) and every spectrum's description record, read in one
+// pass when the analysis is created.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "io/reader.hpp"
+#include "structure/index_entries.hpp"
+
+namespace vesk::analysis {
+
+struct SpectrumIndexBlock {
+    // Entry i describes spectrum i (its description's index is i). Profile positions are set
+    // only when the block stores them; otherwise every entry keeps 0 (no profile spectrum).
+    std::vector<structure::SpectrumIndexEntry> entries;
+    bool has_profile = false;
+};
+
+// Moves the reader to `position` and reads the block there: BEGIN_OF_SPECTRUM_INDEX_BLOCK, the
+// count, the profile flag, the position arrays (offsets from the byte after the begin marker),
+// the compressed descriptions and END_OF_SPECTRUM_INDEX_BLOCK. Errors are the reader's and the
+// records' own, in reading order. A position array holding fewer values than the count is
+// refused with FormatError when the first missing value is needed (after the descriptions
+// before it were read): "Spectrum position array is shorter than the spectrum count. Value = "
+// or "Profile position array is shorter than the spectrum count. Value = " followed by the
+// array's length. Values beyond the count are ignored.
+[[nodiscard]] SpectrumIndexBlock read_spectrum_index_block(io::Reader& reader,
+                                                           std::int64_t position);
+
+}  // namespace vesk::analysis
