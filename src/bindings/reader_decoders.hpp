@@ -15,6 +15,7 @@
 #include "bindings/common_capi.hpp"
 #include "bindings/convert.hpp"
 #include "bindings/guard.hpp"
+#include "bindings/point_lists.hpp"
 #include "bindings/reader_handle.hpp"
 #include "blocks/add_zero.hpp"
 #include "blocks/chromatogram.hpp"
@@ -30,31 +31,6 @@ namespace decoders_detail {
 
 inline constexpr const char* kReaderClass = "QepFileReader";
 inline constexpr const char* kXicInfoClass = "XicInfo";
-
-inline const CommonApi& api() {
-    const CommonApi* a = common_api();
-    if (a == nullptr) {
-        throw py::error_already_set();
-    }
-    return *a;
-}
-
-inline py::object checked(PyObject* obj) {
-    if (obj == nullptr) {
-        throw py::error_already_set();
-    }
-    return py::reinterpret_steal<py::object>(obj);
-}
-
-inline py::object spectrum_points(const std::vector<Point>& points) {
-    return checked(
-        api().spectrum_point_list(points.data(), static_cast<Py_ssize_t>(points.size())));
-}
-
-inline py::object chromatogram_points(const std::vector<Point>& points) {
-    return checked(
-        api().chromatogram_point_list(points.data(), static_cast<Py_ssize_t>(points.size())));
-}
 
 inline double as_double(const py::handle& obj) {
     double value = 0.0;
@@ -251,14 +227,14 @@ class XicTargets {
 
   private:
     void flush() {
-        const CommonApi& common = api();
+        const CommonApi& api = common();
         std::vector<py::object> lists(infos_.size());
         for (const blocks::CollectedPoint& c : gatherer_->collected()) {
             py::object& list = lists[c.range];
             if (!list) {
                 list = infos_[c.range].attr(xic_fields().spectrum_point.c_str());
             }
-            py::object point = checked(common.new_spectrum_point(c.point.x, c.point.intensity));
+            py::object point = checked(api.new_spectrum_point(c.point.x, c.point.intensity));
             if (PyList_CheckExact(list.ptr())) {
                 if (PyList_Append(list.ptr(), point.ptr()) != 0) {
                     throw py::error_already_set();
@@ -330,10 +306,10 @@ inline void add_block_decoders(ReaderClass& cls) {
 
     // ---- chromatogram and spectrum blocks
     cls.def(name("read_chromatogram").c_str(), [](ReaderHandle& self) {
-        return d::chromatogram_points(blocks::read_chromatogram(self.core));
+        return chromatogram_point_list(blocks::read_chromatogram(self.core));
     });
     cls.def(name("read_spectrum").c_str(), [](ReaderHandle& self) {
-        return d::spectrum_points(blocks::read_spectrum(self.core));
+        return spectrum_point_list(blocks::read_spectrum(self.core));
     });
     using SegmentDecoder = void (*)(io::Reader&, Points&);
     const std::pair<const char*, SegmentDecoder> efficient[] = {
@@ -347,7 +323,7 @@ inline void add_block_decoders(ReaderClass& cls) {
         cls.def(name(entry.first).c_str(), [decoder](ReaderHandle& self) {
             Points points;
             decoder(self.core, points);
-            return d::spectrum_points(points);
+            return spectrum_point_list(points);
         });
     }
     cls.def(
@@ -394,7 +370,7 @@ inline void add_block_decoders(ReaderClass& cls) {
         name("read_dad_spectrum").c_str(),
         [](ReaderHandle& self, const py::object& wavelength_arr) {
             const std::vector<double> wavelengths = d::doubles_of(wavelength_arr);
-            return d::spectrum_points(blocks::read_dad_spectrum(self.core, wavelengths));
+            return spectrum_point_list(blocks::read_dad_spectrum(self.core, wavelengths));
         },
         py::arg("wavelength_arr"));
 
@@ -457,7 +433,7 @@ inline void add_xic_info(py::module_& m) {
                 throw py::error_already_set();
             }
             py::tuple no_args;
-            py::object self = d::checked(PyBaseObject_Type.tp_new(
+            py::object self = checked(PyBaseObject_Type.tp_new(
                 reinterpret_cast<PyTypeObject*>(cls_arg.ptr()), no_args.ptr(), nullptr));
             self.attr(mangled(d::kXicInfoClass, "minimum_intensity").c_str()) =
                 py::float_(-std::numeric_limits<double>::max());
@@ -467,7 +443,7 @@ inline void add_xic_info(py::module_& m) {
             return self;
         },
         py::name(field("create_instance").c_str()), py::arg("cls"), py::arg("mz_range"));
-    cls.attr(field("create_instance").c_str()) = d::checked(PyClassMethod_New(create.ptr()));
+    cls.attr(field("create_instance").c_str()) = checked(PyClassMethod_New(create.ptr()));
 
     cls.attr(field("get_xic_list").c_str()) = py::staticmethod(py::cpp_function(
         [cls_handle = cls](const py::object& mass_range_list) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "bindings/description_fields.hpp"
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/reader_handle.hpp"
@@ -33,32 +34,9 @@ void define_measurement_description(py::module_& m) {
     using H = vb::MeasurementDescriptionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    def_field(cls, kName, "hash", [](H& s) { return vb::to_py(s.core->hash); });
-    def_field(cls, kName, "sample_name", [](H& s) { return vb::to_py(s.core->sample_name); });
-    def_field(cls, kName, "sample_id", [](H& s) { return vb::to_py(s.core->sample_id); });
-    def_field(cls, kName, "acquisition_method_file_name",
-              [](H& s) { return vb::to_py(s.core->acquisition_method_file_name); });
-    def_field(cls, kName, "dilution_factor",
-              [](H& s) { return vb::to_py(s.core->dilution_factor); });
-    def_field(cls, kName, "injection_volume",
-              [](H& s) { return vb::to_py(s.core->injection_volume); });
-    def_field(cls, kName, "original_file_path",
-              [](H& s) { return vb::to_py(s.core->original_file_path); });
-    def_field(cls, kName, "instrument_product_name",
-              [](H& s) { return vb::to_py(s.core->instrument_product_name); });
-    def_field(cls, kName, "measurement_user_name",
-              [](H& s) { return vb::to_py(s.core->measurement_user_name); });
-    def_field(cls, kName, "plate_code", [](H& s) { return vb::to_py(s.core->plate_code); });
-    def_field(cls, kName, "well_code", [](H& s) { return vb::to_py(s.core->well_code); });
-    def_field(cls, kName, "measurement_date_time", [](H& s) { return s.measurement_date_time(); });
-    def_field(cls, kName, "instrument_manufacturer", [](H& s) {
-        return vb::optional_enum_member(vf::kInstrumentManufacturers,
-                                        s.core->instrument_manufacturer);
-    });
-    def_field(cls, kName, "source_file_definition",
-              [](H& s) { return vb::to_py(s.core->source_file_definition); });
-    def_field(cls, kName, "supplemental_properties",
-              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    for (const auto& f : vb::kMeasurementDescriptionFields) {
+        def_field(cls, kName, f.field, f.get);
+    }
 }
 
 void define_function_description(py::module_& m) {
@@ -112,30 +90,9 @@ void define_quan_description(py::module_& m) {
     using H = vb::QuanDescriptionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    def_field(cls, kName, "is_quan_transition",
-              [](H& s) { return vb::to_py(s.core->is_quan_transition); });
-    def_field(cls, kName, "collision_energy",
-              [](H& s) { return vb::to_py(s.core->collision_energy); });
-    def_field(cls, kName, "compound_name", [](H& s) { return vb::to_py(s.core->compound_name); });
-    def_field(cls, kName, "q1", [](H& s) { return vb::to_py(s.core->q1); });
-    def_field(cls, kName, "q3", [](H& s) { return vb::to_py(s.core->q3); });
-    def_field(cls, kName, "estimated_retention_time",
-              [](H& s) { return vb::to_py(s.core->estimated_retention_time); });
-    def_field(cls, kName, "extract_value", [](H& s) { return vb::to_py(s.core->extract_value); });
-    def_field(cls, kName, "extract_tolerance",
-              [](H& s) { return vb::to_py(s.core->extract_tolerance); });
-    def_field(cls, kName, "quan_analysis_type", [](H& s) {
-        return vb::enum_member(vf::kQuanAnalysisTypes, s.core->quan_analysis_type);
-    });
-    def_field(cls, kName, "compound_type",
-              [](H& s) { return vb::enum_member(vf::kCompoundTypes, s.core->compound_type); });
-    def_field(cls, kName, "detector_type",
-              [](H& s) { return vb::enum_member(vf::kDetectorTypes, s.core->detector_type); });
-    def_field(cls, kName, "polarity_type",
-              [](H& s) { return vb::enum_member(vf::kPolarityTypes, s.core->polarity_type); });
-    def_field(cls, kName, "concentration", [](H& s) { return vb::to_py(s.core->concentration); });
-    def_field(cls, kName, "supplemental_properties",
-              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    for (const auto& f : vb::kQuanDescriptionFields) {
+        def_field(cls, kName, f.field, f.get);
+    }
 }
 
 py::object cached_range(py::object& cache, const std::optional<vesk::records::RangeValue>& range) {
