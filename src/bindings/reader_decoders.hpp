@@ -15,7 +15,7 @@
 #include "bindings/common_capi.hpp"
 #include "bindings/convert.hpp"
 #include "bindings/guard.hpp"
-#include "bindings/point_lists.hpp"
+#include "bindings/py_objects.hpp"
 #include "bindings/reader_handle.hpp"
 #include "blocks/add_zero.hpp"
 #include "blocks/chromatogram.hpp"
@@ -32,13 +32,11 @@ namespace decoders_detail {
 inline constexpr const char* kReaderClass = "QepFileReader";
 inline constexpr const char* kXicInfoClass = "XicInfo";
 
-inline double as_double(const py::handle& obj) {
-    double value = 0.0;
-    if (!to_double(obj.ptr(), value)) {
-        throw py::error_already_set();
-    }
-    return value;
-}
+using bindings::as_double;
+using bindings::checked;
+using bindings::chromatogram_points;
+using bindings::doubles_of;
+using bindings::spectrum_points;
 
 // A Python int of any 128-bit value.
 inline py::object int_of(__int128 value) {
@@ -95,27 +93,6 @@ struct BorrowedBytes {
     }
     Py_buffer view{};
 };
-
-// A sequence of numbers (len and indexing) as doubles.
-inline std::vector<double> doubles_of(const py::object& sequence) {
-    const Py_ssize_t n = PyObject_Length(sequence.ptr());
-    if (n < 0) {
-        throw py::error_already_set();
-    }
-    std::vector<double> out(static_cast<std::size_t>(n));
-    if (PyList_CheckExact(sequence.ptr()) || PyTuple_CheckExact(sequence.ptr())) {
-        PyObject** items = PySequence_Fast_ITEMS(sequence.ptr());
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            out[static_cast<std::size_t>(i)] = as_double(items[i]);
-        }
-        return out;
-    }
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        out[static_cast<std::size_t>(i)] =
-            as_double(checked(PySequence_GetItem(sequence.ptr(), i)));
-    }
-    return out;
-}
 
 // ---- __add_zero on Python lists, with the interpreter's own look-up and assignment errors
 struct PyListZeroOps {
@@ -306,10 +283,10 @@ inline void add_block_decoders(ReaderClass& cls) {
 
     // ---- chromatogram and spectrum blocks
     cls.def(name("read_chromatogram").c_str(), [](ReaderHandle& self) {
-        return chromatogram_point_list(blocks::read_chromatogram(self.core));
+        return d::chromatogram_points(blocks::read_chromatogram(self.core));
     });
     cls.def(name("read_spectrum").c_str(), [](ReaderHandle& self) {
-        return spectrum_point_list(blocks::read_spectrum(self.core));
+        return d::spectrum_points(blocks::read_spectrum(self.core));
     });
     using SegmentDecoder = void (*)(io::Reader&, Points&);
     const std::pair<const char*, SegmentDecoder> efficient[] = {
@@ -323,7 +300,7 @@ inline void add_block_decoders(ReaderClass& cls) {
         cls.def(name(entry.first).c_str(), [decoder](ReaderHandle& self) {
             Points points;
             decoder(self.core, points);
-            return spectrum_point_list(points);
+            return d::spectrum_points(points);
         });
     }
     cls.def(
@@ -370,7 +347,7 @@ inline void add_block_decoders(ReaderClass& cls) {
         name("read_dad_spectrum").c_str(),
         [](ReaderHandle& self, const py::object& wavelength_arr) {
             const std::vector<double> wavelengths = d::doubles_of(wavelength_arr);
-            return spectrum_point_list(blocks::read_dad_spectrum(self.core, wavelengths));
+            return d::spectrum_points(blocks::read_dad_spectrum(self.core, wavelengths));
         },
         py::arg("wavelength_arr"));
 
@@ -433,7 +410,7 @@ inline void add_xic_info(py::module_& m) {
                 throw py::error_already_set();
             }
             py::tuple no_args;
-            py::object self = checked(PyBaseObject_Type.tp_new(
+            py::object self = d::checked(PyBaseObject_Type.tp_new(
                 reinterpret_cast<PyTypeObject*>(cls_arg.ptr()), no_args.ptr(), nullptr));
             self.attr(mangled(d::kXicInfoClass, "minimum_intensity").c_str()) =
                 py::float_(-std::numeric_limits<double>::max());
@@ -443,7 +420,7 @@ inline void add_xic_info(py::module_& m) {
             return self;
         },
         py::name(field("create_instance").c_str()), py::arg("cls"), py::arg("mz_range"));
-    cls.attr(field("create_instance").c_str()) = checked(PyClassMethod_New(create.ptr()));
+    cls.attr(field("create_instance").c_str()) = d::checked(PyClassMethod_New(create.ptr()));
 
     cls.attr(field("get_xic_list").c_str()) = py::staticmethod(py::cpp_function(
         [cls_handle = cls](const py::object& mass_range_list) {

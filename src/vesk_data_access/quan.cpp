@@ -10,7 +10,7 @@
 #include "bindings/description_fields.hpp"
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
-#include "bindings/point_lists.hpp"
+#include "bindings/py_objects.hpp"
 #include "bindings/reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
@@ -46,7 +46,7 @@ struct ChromatogramAnalysis {
                 r.set_buffer(position);
                 return vesk::blocks::read_chromatogram(r);
             });
-        chromatogram = vb::chromatogram_point_list(points);
+        chromatogram = vb::chromatogram_points(points);
     }
 };
 

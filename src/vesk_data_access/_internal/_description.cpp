@@ -65,12 +65,7 @@ void define_qual_description(py::module_& m) {
     using H = vb::QualDescriptionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    def_field(cls, kName, "wavelength_arr", [](H& s) {
-        if (!s.wavelength_arr) {
-            s.wavelength_arr = vb::optional_list(s.core->wavelength_arr);
-        }
-        return s.wavelength_arr;
-    });
+    def_field(cls, kName, "wavelength_arr", [](H& s) { return s.wavelengths(); });
     def_field(cls, kName, "detector_type",
               [](H& s) { return vb::enum_member(vf::kDetectorTypes, s.core->detector_type); });
     def_field(cls, kName, "unique_acquisition_core_condition_list", [](H& s) {
@@ -93,20 +88,6 @@ void define_quan_description(py::module_& m) {
     for (const auto& f : vb::kQuanDescriptionFields) {
         def_field(cls, kName, f.field, f.get);
     }
-}
-
-py::object cached_range(py::object& cache, const std::optional<vesk::records::RangeValue>& range) {
-    if (!cache) {
-        cache = vb::optional_value_range(range);
-    }
-    return cache;
-}
-
-py::object cached_list(py::object& cache, const std::optional<std::vector<std::int32_t>>& values) {
-    if (!cache) {
-        cache = vb::optional_list(values);
-    }
-    return cache;
 }
 
 void define_spectrum_description(py::module_& m) {
@@ -134,16 +115,13 @@ void define_spectrum_description(py::module_& m) {
               [](H& s) { return vb::to_py(s.core->collision_energy); });
     def_field(cls, kName, "precursor_value",
               [](H& s) { return vb::to_py(s.core->precursor_value); });
-    def_field(cls, kName, "product_indices",
-              [](H& s) { return cached_list(s.product_indices, s.core->product_indices); });
+    def_field(cls, kName, "product_indices", [](H& s) { return s.products(); });
     def_field(cls, kName, "polarity",
               [](H& s) { return vb::enum_member(vf::kPolarityTypes, s.core->polarity); });
     def_field(cls, kName, "spectrum_type",
               [](H& s) { return vb::enum_member(vf::kSpectrumTypes, s.core->spectrum_type); });
-    def_field(cls, kName, "precursor_range",
-              [](H& s) { return cached_range(s.precursor_range, s.core->precursor_range); });
-    def_field(cls, kName, "mass_range",
-              [](H& s) { return cached_range(s.mass_range, s.core->mass_range); });
+    def_field(cls, kName, "precursor_range", [](H& s) { return s.precursor(); });
+    def_field(cls, kName, "mass_range", [](H& s) { return s.mass(); });
     def_field(cls, kName, "is_profile_spectrum_measured",
               [](H& s) { return vb::to_py(s.core->is_profile_spectrum_measured); });
     def_field(cls, kName, "acquisition_condition_index",
@@ -190,10 +168,8 @@ void define_acquisition_condition(py::module_& m) {
               [](H& s) { return s.core->internal_acquisition_core_condition_index; });
     def_field(cls, kName, "precursor_value",
               [](H& s) { return vb::to_py(s.core->precursor_value); });
-    def_field(cls, kName, "precursor_range",
-              [](H& s) { return cached_range(s.precursor_range, s.core->precursor_range); });
-    def_field(cls, kName, "product_indices",
-              [](H& s) { return cached_list(s.product_indices, s.core->product_indices); });
+    def_field(cls, kName, "precursor_range", [](H& s) { return s.precursor(); });
+    def_field(cls, kName, "product_indices", [](H& s) { return s.products(); });
     def_field(cls, kName, "internal_acquisition_core_condition",
               [](H& s) { return s.internal_acquisition_core_condition; });
     def_value_equality<HandleClass<H>, H>(cls);
@@ -201,10 +177,9 @@ void define_acquisition_condition(py::module_& m) {
         vb::HashFold fold;
         vb::fold_integer(fold, s.core->internal_acquisition_core_condition_index);
         vb::fold_hash_of(fold, vb::to_py(s.core->precursor_value));
-        vb::fold_hash_of(fold, cached_range(s.precursor_range, s.core->precursor_range));
+        vb::fold_hash_of(fold, s.precursor());
         if (s.core->product_indices) {
-            vb::fold_hash_of(fold,
-                             py::tuple(cached_list(s.product_indices, s.core->product_indices)));
+            vb::fold_hash_of(fold, py::tuple(s.products()));
         } else {
             vb::fold_hash_of(fold, py::none());
         }
@@ -223,8 +198,7 @@ void define_acquisition_core_condition(py::module_& m) {
               [](H& s) { return vb::enum_member(vf::kPolarityTypes, s.core->polarity); });
     def_field(cls, kName, "collision_energy",
               [](H& s) { return vb::to_py(s.core->collision_energy); });
-    def_field(cls, kName, "mass_range",
-              [](H& s) { return cached_range(s.mass_range, s.core->mass_range); });
+    def_field(cls, kName, "mass_range", [](H& s) { return s.mass(); });
     def_field(cls, kName, "original_measured_spectrum_type", [](H& s) {
         return vb::enum_member(vf::kSpectrumTypes, s.core->original_measured_spectrum_type);
     });
@@ -236,7 +210,7 @@ void define_acquisition_core_condition(py::module_& m) {
         vb::fold_hash_of(fold, vb::to_py(s.core->ms_level));
         vb::fold_hash_of(fold, vb::enum_member(vf::kPolarityTypes, s.core->polarity));
         vb::fold_hash_of(fold, vb::to_py(s.core->collision_energy));
-        vb::fold_hash_of(fold, cached_range(s.mass_range, s.core->mass_range));
+        vb::fold_hash_of(fold, s.mass());
         vb::fold_hash_of(
             fold, vb::enum_member(vf::kSpectrumTypes, s.core->original_measured_spectrum_type));
         vb::fold_hash_of(fold, s.vendor());
@@ -277,17 +251,15 @@ void define_triple_q_condition(py::module_& m) {
     def_field(cls, kName, "type",
               [](H& s) { return vb::optional_enum_member(vf::kTripleQScanTypes, s.core->type); });
     def_field(cls, kName, "target_mz", [](H& s) { return vb::to_py(s.core->target_mz); });
-    def_field(cls, kName, "q1_range",
-              [](H& s) { return cached_range(s.q1_range, s.core->q1_range); });
-    def_field(cls, kName, "q3_range",
-              [](H& s) { return cached_range(s.q3_range, s.core->q3_range); });
+    def_field(cls, kName, "q1_range", [](H& s) { return s.q1(); });
+    def_field(cls, kName, "q3_range", [](H& s) { return s.q3(); });
     def_value_equality<HandleClass<H>, H>(cls);
     cls.def("__hash__", [](H& s) {
         vb::HashFold fold;
         vb::fold_hash_of(fold, vb::optional_enum_member(vf::kTripleQScanTypes, s.core->type));
         vb::fold_hash_of(fold, vb::to_py(s.core->target_mz));
-        vb::fold_hash_of(fold, cached_range(s.q1_range, s.core->q1_range));
-        vb::fold_hash_of(fold, cached_range(s.q3_range, s.core->q3_range));
+        vb::fold_hash_of(fold, s.q1());
+        vb::fold_hash_of(fold, s.q3());
         return vb::folded(fold);
     });
 }
