@@ -288,23 +288,25 @@ struct JumpTableHandle {
 
 // ---------------------------------------------------------------- creation from C++
 
+// A FunctionIndex over a function whose description the core has read already (a whole
+// function index block is read in one core call). `_index` must be imported.
+inline py::object function_index_object(py::object reader, structure::FunctionIndexEntry entry) {
+    auto description = std::make_shared<FunctionDescriptionHandle>();
+    description->core = std::move(entry.function_description);
+    description->after_read();
+    auto index = std::make_shared<FunctionIndexHandle>();
+    index->reader = std::move(reader);
+    index->position = entry.position;
+    index->function_description = py::cast(description);
+    return py::cast(index);
+}
+
 // A FunctionIndex for the function description record at the reader's cursor, as
 // FunctionIndex.__create_instance(reader, position) makes it. `_index` must be imported.
 inline py::object make_function_index(py::object reader, std::int64_t position) {
     auto& h = reader.cast<ReaderHandle&>();
-    auto description = std::make_shared<FunctionDescriptionHandle>();
-    auto index = std::make_shared<FunctionIndexHandle>();
-    index->reader = reader;
-    index->position = position;
-    index->function_description = py::cast(description);
-    try {
-        description->core->read(h.core);
-    } catch (...) {
-        description->after_read();
-        throw;
-    }
-    description->after_read();
-    return py::cast(index);
+    structure::FunctionIndexEntry entry = structure::read_function_index_entry(h.core, position);
+    return function_index_object(std::move(reader), std::move(entry));
 }
 
 // A SpectrumIndex for the spectrum description record at the reader's cursor, as
