@@ -43,6 +43,16 @@ inline py::object assigned_or_missing(const py::object& value, const char* class
     return value;
 }
 
+// An argument that must be one of the package's objects: its C++ handle, or the AttributeError
+// that reading the field `name` of class `class_name` from it would raise.
+template <typename Handle>
+Handle& handle_or_missing(const py::handle& obj, const char* class_name, const char* name) {
+    if (!py::isinstance<Handle>(obj)) {
+        raise_missing_attribute(Py_TYPE(obj.ptr())->tp_name, mangled(class_name, name));
+    }
+    return obj.cast<Handle&>();
+}
+
 // Installs `__new__(cls)`, which always raises Exception("Inaccessible due to protection
 // level"). It behaves as a Python `def __new__(cls)` would, so a call with arguments fails
 // earlier with the interpreter's own TypeError (unexpected keyword first, then the count).
