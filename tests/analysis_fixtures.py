@@ -60,3 +60,21 @@ def spectrum(mz=(100.0,), intensities=None, **fields):
 
 def private(obj, name):
     return getattr(obj, f"_{type(obj).__name__}__{name}")
+
+
+def rebuilt_index(spectra, positions=None, **block_kwargs):
+    """The spectrum index block of a function holding `spectra` (no profile blocks) as the only
+    function of a file's only measurement, rebuilt with `layout.spectrum_index_block` so that
+    a test can change one part of it (`count`, `position_segments`, `end`, ...). `positions`
+    maps the true offsets to the ones stored."""
+    at = L.body_start()
+    offsets = []
+    for s in spectra:
+        offsets.append(at)
+        at += len(s.block)
+    origin = at + 2
+    relative = [p - origin for p in offsets]
+    if positions is not None:
+        relative = positions(relative)
+    return L.spectrum_index_block(relative, [s.description_record(True) for s in spectra],
+                                  **block_kwargs)

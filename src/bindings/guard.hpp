@@ -123,4 +123,27 @@ void add_construction_guard(PyClass& cls) {
     PyType_Modified(type);
 }
 
+// The allocation of pybind11's base class, which every class of the package inherits.
+inline newfunc& pybind11_base_new() {
+    static newfunc base = nullptr;
+    return base;
+}
+
+inline PyObject* own_tp_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
+    return pybind11_base_new()(type, args, kwds);
+}
+
+// For a class that callers construct: `cls(...)` allocates as before and pybind11 makes sure
+// `__init__` builds the C++ object, while the base allocation called directly
+// (`cls.__new__(cls)`), which would hand out an instance without one, is refused as unsafe.
+template <typename PyClass>
+void refuse_base_allocation(PyClass& cls) {
+    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    if (pybind11_base_new() == nullptr) {
+        pybind11_base_new() = type->tp_new;
+    }
+    type->tp_new = own_tp_new;
+    PyType_Modified(type);
+}
+
 }  // namespace vesk::bindings

@@ -544,6 +544,7 @@ void define_filter_option(py::module_& m) {
     constexpr const char* kName = "ChromatogramFilterOption";
     using H = FilterOptionHandle;
     HandleClass<H> cls(m, kName);
+    refuse_base_allocation(cls);
     cls.def(py::init([](py::object acquisition_condition, py::object extract_mz_range,
                         py::object retention_time_range) {
                 return std::make_shared<H>(H{std::move(extract_mz_range),
