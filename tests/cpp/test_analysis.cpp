@@ -1,5 +1,5 @@
-// The analysis layer: the two index blocks read from bytes, and the acquisition conditions
-// built, compared and grouped from plain records.
+// The analysis layer: the two index blocks read from bytes, the acquisition conditions built,
+// compared and grouped from plain records, and the chromatograms over decoded spectra.
 #include <gtest/gtest.h>
 #include <zstd.h>
 
@@ -8,11 +8,13 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "analysis/acquisition_condition.hpp"
 #include "analysis/function_index_block.hpp"
+#include "analysis/qual_chromatograms.hpp"
 #include "analysis/spectrum_index_block.hpp"
 #include "errors.hpp"
 #include "format/enums.hpp"
@@ -530,6 +532,236 @@ TEST(Conditions, EqualityComparesTheKindsHashedFieldsWithNotEqual) {
     EXPECT_TRUE(analysis::equal(a, b));
     b.additional_conditions.pop_back();
     EXPECT_FALSE(analysis::equal(a, b));
+}
+
+}  // namespace
+
+// ---- qualitative chromatograms
+
+namespace {
+
+using analysis::Window;
+using vesk::Point;
+using vesk::SpectrumBasedPoint;
+
+// Bit patterns, so -0.0 differs from 0.0 and NaN equals NaN. The sign of a NaN is left out:
+// which operand's NaN an addition keeps is the compiler's choice.
+std::uint64_t bits(double v) {
+    if (std::isnan(v)) {
+        return 0x7FF8000000000000ULL;
+    }
+    std::uint64_t b = 0;
+    std::memcpy(&b, &v, 8);
+    return b;
+}
+
+void expect_same(const Point& a, const Point& b, const std::string& where) {
+    EXPECT_EQ(bits(a.x), bits(b.x)) << where;
+    EXPECT_EQ(bits(a.intensity), bits(b.intensity)) << where;
+}
+
+TEST(Xic, ScanRules) {
+    struct Case {
+        const char* what;
+        std::vector<Point> points;
+        Window mz;
+        Point expected;  // {base x, sum}
+    };
+    const std::vector<Case> cases = {
+        {"inclusive bounds, first of equal largest",
+         {{100, 1}, {200, 5}, {300, 5}, {400, 2}},
+         {200, 300},
+         {200, 10}},
+        {"no point in the window", {{100, 1}, {200, 5}}, {500, 600}, {0.0, 0.0}},
+        {"zero intensities keep the first x", {{100, 0}, {200, 0}}, {100, 200}, {100, 0}},
+        {"stops at the first point above", {{100, 1}, {300, 2}, {200, 4}}, {50, 250}, {100, 1}},
+        {"a NaN x is neither below nor above", {{kNan, 7}, {100, 1}}, {50, 150}, {kNan, 8}},
+        {"NaN upper bound never stops", {{100, 1}, {900, 2}}, {50, kNan}, {900, 3}},
+        {"empty spectrum", {}, {0, 1}, {0.0, 0.0}},
+    };
+    for (const Case& c : cases) {
+        expect_same(analysis::xic_scan(c.points, c.mz), c.expected, c.what);
+        if (analysis::ascending_x(c.points)) {
+            expect_same(analysis::xic_ascending(c.points, c.mz), c.expected, c.what);
+        }
+    }
+    EXPECT_FALSE(analysis::ascending_x(std::vector<Point>{{kNan, 1}}));
+    EXPECT_FALSE(analysis::ascending_x(std::vector<Point>{{1, 1}, {kNan, 1}, {2, 1}}));
+    EXPECT_TRUE(analysis::ascending_x(std::vector<Point>{{1, 1}, {1, 2}, {2, 1}}));
+}
+
+TEST(Xic, BinarySearchedWindowsEqualTheScan) {
+    std::mt19937 rng(12345);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    // A coarse grid gives repeated x values and windows that start and end on points.
+    auto value = [&]() -> double {
+        switch (pick(12)) {
+            case 0:
+                return kNan;
+            case 1:
+                return -std::numeric_limits<double>::infinity();
+            case 2:
+                return std::numeric_limits<double>::infinity();
+            default:
+                return pick(20) * 0.5;
+        }
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<Point> points(static_cast<std::size_t>(pick(25)));
+        for (Point& p : points) {
+            p = Point{pick(20) * 0.5, pick(5) == 0 ? value() : pick(7) - 2.0};
+        }
+        std::sort(points.begin(), points.end(),
+                  [](const Point& a, const Point& b) { return a.x < b.x; });
+        ASSERT_TRUE(analysis::ascending_x(points));
+        for (int k = 0; k < 5; ++k) {
+            const Window w{value(), value()};
+            expect_same(analysis::xic_ascending(points, w), analysis::xic_scan(points, w),
+                        "round " + std::to_string(round));
+        }
+    }
+}
+
+// ---- spectra in a file
+
+Bytes spectrum_block(const std::vector<Point>& points) {
+    Bytes b;
+    b.marker(VeskSymbol::BEGIN_OF_SPECTRUM).byte(1).marker(VeskSymbol::SPECTRUM_NO_COMPRESSION);
+    b.int32(static_cast<std::int32_t>(points.size()));
+    auto raw_float = [&](double v) {
+        const auto f = static_cast<float>(v);
+        std::uint32_t u = 0;
+        std::memcpy(&u, &f, 4);
+        b.little_endian(u, 4);
+    };
+    for (const Point& p : points) {
+        raw_float(p.x);
+    }
+    for (const Point& p : points) {
+        raw_float(p.intensity);
+    }
+    return std::move(b.marker(VeskSymbol::END_OF_SPECTRUM));
+}
+
+// Spectra one after another in a file, with their index entries; a damaged one holds a marker
+// where its block should begin.
+struct SpectrumFile {
+    struct Spectrum {
+        std::optional<double> retention_time;
+        std::vector<Point> points;
+        bool damaged = false;
+    };
+
+    explicit SpectrumFile(const std::vector<Spectrum>& spectra) {
+        Bytes bytes = padded();
+        for (std::size_t i = 0; i < spectra.size(); ++i) {
+            SpectrumIndexEntry e;
+            e.position = static_cast<std::int64_t>(bytes.data.size());
+            e.spectrum_description->index = static_cast<std::int64_t>(i);
+            e.spectrum_description->retention_time = spectra[i].retention_time;
+            entries.push_back(std::move(e));
+            if (spectra[i].damaged) {
+                bytes.marker(VeskSymbol::END_OF_SPECTRUM);
+            } else {
+                bytes.append(spectrum_block(spectra[i].points));
+            }
+        }
+        file = std::make_unique<OpenFile>(bytes);
+    }
+
+    std::vector<SpectrumIndexEntry> entries;
+    std::unique_ptr<OpenFile> file;
+};
+
+std::vector<std::pair<std::int32_t, double>> index_and_intensity(
+    const std::vector<SpectrumBasedPoint>& points) {
+    std::vector<std::pair<std::int32_t, double>> res;
+    for (const auto& p : points) {
+        res.emplace_back(p.spectrum_index, p.intensity);
+    }
+    return res;
+}
+
+TEST(Xic, BatchServesEachRequestAsIfAlone) {
+    const std::vector<Point> pts = {{100, 1}, {200, 2}, {300, 4}};
+    SpectrumFile f({{1.0, pts},
+                    {2.0, pts},
+                    {std::nullopt, {}, true},  // no retention time: never read
+                    {3.0, pts},
+                    {9.0, {}, true}});  // beyond every window: never read
+    const std::vector<std::int32_t> classes = {0, 1, 0, 0, 0};
+    using analysis::XicRequest;
+    std::vector<XicRequest> requests = {
+        {{100, 200}, Window{2.0, 3.0}, {1, 0}},
+        {{150, 300}, Window{1.0, 5.0}, {1, 1}},
+        {{0, 1000}, Window{kNan, kNan}, {1, 1}},  // holds no retention time, widens nothing
+        {{0, 1000}, Window{1.0, 5.0}, {0, 0}},    // no class
+    };
+    const auto res = analysis::multiple_xic(f.file->reader, f.entries, classes, requests);
+    using Got = std::vector<std::pair<std::int32_t, double>>;
+    ASSERT_EQ(res.size(), 4u);
+    EXPECT_EQ(index_and_intensity(res[0]), (Got{{3, 3.0}}));
+    EXPECT_EQ(index_and_intensity(res[1]), (Got{{0, 6.0}, {1, 6.0}, {3, 6.0}}));
+    EXPECT_TRUE(res[2].empty());
+    EXPECT_TRUE(res[3].empty());
+    EXPECT_EQ(res[1][2].retention_time, 3.0);
+    EXPECT_EQ(res[1][2].base_x, 300.0);
+    // Each request alone gives its own list.
+    for (std::size_t j = 0; j < 2; ++j) {
+        const auto alone =
+            analysis::multiple_xic(f.file->reader, f.entries, classes, std::span(&requests[j], 1));
+        EXPECT_EQ(index_and_intensity(alone[0]), index_and_intensity(res[j])) << j;
+    }
+    // A request without a retention-time window reaches the damaged spectrum at 9.0.
+    requests.push_back({{0, 1000}, std::nullopt, {1, 0}});
+    EXPECT_THROW((void)analysis::multiple_xic(f.file->reader, f.entries, classes, requests),
+                 FormatError);
+}
+
+TEST(QualChromatograms, StoredTraceAndNearestSpectrum) {
+    auto spectra = spectra_of(std::vector<Spec>(4));
+    const std::vector<std::optional<double>> rts = {1.0, std::nullopt, 3.0, 2.0};
+    for (std::size_t i = 0; i < 4; ++i) {
+        spectra[i].spectrum_description->retention_time = rts[i];
+    }
+    auto& stored = *spectra[0].spectrum_description;
+    stored.current_total_ion = 50.0;
+    stored.base_peak_intensity = 20.0;
+    stored.base_peak_mz = 123.5;
+    const std::vector<std::int32_t> classes = {0, 0, 0, 1};
+    const std::vector<std::uint8_t> first_class = {1, 0};
+
+    const auto tic = analysis::stored_trace(spectra, classes, first_class, Window{1.0, 3.0},
+                                            analysis::StoredTrace::TotalIon);
+    ASSERT_EQ(tic.size(), 2u);  // inclusive bounds; no retention time, other class left out
+    EXPECT_EQ(tic[0].intensity, 50.0);
+    EXPECT_EQ(tic[0].base_x, 123.5);
+    EXPECT_EQ(tic[1].spectrum_index, 2);
+    EXPECT_EQ(tic[1].intensity, 0.0);  // nothing stored
+    EXPECT_EQ(tic[1].base_x, 0.0);
+    const auto bpc = analysis::stored_trace(spectra, classes, first_class, std::nullopt,
+                                            analysis::StoredTrace::BasePeak);
+    EXPECT_EQ(bpc[0].intensity, 20.0);
+
+    struct Case {
+        double target;
+        bool dad;  // no condition filter
+        std::int64_t expected;
+    };
+    const std::vector<Case> cases = {
+        {2.0, false, 0},  // midway between 1.0 and 3.0: the lower index
+        {2.0, true, 3},    {2.9, false, 2},
+        {kNan, false, -1}, {std::numeric_limits<double>::infinity(), true, -1},
+    };
+    for (const Case& c : cases) {
+        const auto got =
+            c.dad ? analysis::find_nearest_spectrum(spectra, {}, {}, c.target)
+                  : analysis::find_nearest_spectrum(spectra, classes, first_class, c.target);
+        EXPECT_EQ(got, c.expected) << c.target << " " << c.dad;
+    }
+    EXPECT_EQ(
+        analysis::find_nearest_spectrum(spectra, classes, std::vector<std::uint8_t>{0, 0}, 2.0),
+        -1);
 }
 
 }  // namespace
