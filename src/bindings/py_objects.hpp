@@ -6,6 +6,7 @@
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
+#include <initializer_list>
 #include <vector>
 
 #include "bindings/common_capi.hpp"
@@ -76,6 +77,15 @@ inline py::object chromatogram_points(const std::vector<Point>& points) {
 inline py::object spectrum_based_points(const std::vector<SpectrumBasedPoint>& points) {
     return checked(common().spectrum_based_chromatogram_point_list(
         points.data(), static_cast<Py_ssize_t>(points.size())));
+}
+
+// Imports `module` and binds each of `names` in `m` under the same name, in order.
+inline void bind_names(py::module_& m, const char* module,
+                       std::initializer_list<const char*> names) {
+    py::module_ source = py::module_::import(module);
+    for (const char* name : names) {
+        m.attr(name) = source.attr(name);
+    }
 }
 
 }  // namespace vesk::bindings

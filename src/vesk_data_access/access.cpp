@@ -380,23 +380,13 @@ PYBIND11_MODULE(access, m) {
     vb::register_error_translator();
 
     // The module's names, bound in the order the package loads them.
-    m.attr("VeskSymbols") =
-        py::module_::import("vesk_data_access._internal._enum").attr("VeskSymbols");
-    py::module_ index = py::module_::import("vesk_data_access._internal._index");
-    m.attr("FunctionIndex") = index.attr("FunctionIndex");
-    m.attr("JumpTable") = index.attr("JumpTable");
-    m.attr("DetectorTypes") =
-        py::module_::import("vesk_data_access._internal._description").attr("DetectorTypes");
-    m.attr("QepFileReader") =
-        py::module_::import("vesk_data_access._internal._reader").attr("QepFileReader");
-    m.attr("VeskException") =
-        py::module_::import("vesk_data_access.exception").attr("VeskException");
-    py::module_ qual = py::module_::import("vesk_data_access.qual");
-    m.attr("QualAnalysis") = qual.attr("QualAnalysis");
-    m.attr("DADAnalysis") = qual.attr("DADAnalysis");
-    py::module_ quan = py::module_::import("vesk_data_access.quan");
-    m.attr("QuanAnalysis") = quan.attr("QuanAnalysis");
-    m.attr("AnalogAnalysis") = quan.attr("AnalogAnalysis");
+    vb::bind_names(m, "vesk_data_access._internal._enum", {"VeskSymbols"});
+    vb::bind_names(m, "vesk_data_access._internal._index", {"FunctionIndex", "JumpTable"});
+    vb::bind_names(m, "vesk_data_access._internal._description", {"DetectorTypes"});
+    vb::bind_names(m, "vesk_data_access._internal._reader", {"QepFileReader"});
+    vb::bind_names(m, "vesk_data_access.exception", {"VeskException"});
+    vb::bind_names(m, "vesk_data_access.qual", {"QualAnalysis", "DADAnalysis"});
+    vb::bind_names(m, "vesk_data_access.quan", {"QuanAnalysis", "AnalogAnalysis"});
 
     define_vesk_file(m);
     define_measurement(m);

@@ -144,8 +144,7 @@ void define_analog_analysis(py::module_& m) {
 
 PYBIND11_MODULE(quan, m) {
     vb::register_error_translator();
-    m.attr("QuanAnalysisTypes") =
-        py::module_::import("vesk_data_access.common").attr("QuanAnalysisTypes");
+    vb::bind_names(m, "vesk_data_access.common", {"QuanAnalysisTypes"});
     define_quan_analysis(m);
     define_analog_analysis(m);
 }
