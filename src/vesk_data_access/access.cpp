@@ -193,7 +193,13 @@ struct VeskFileHandle {
     VeskFileHandle& operator=(const VeskFileHandle&) = delete;
     // The finalizer: a file whose object is released is closed, also when reading its
     // skeleton failed and the caller never received the object.
-    ~VeskFileHandle() { close(); }
+    // A destructor must not throw; close() fails only on a reader that is no QepFileReader.
+    ~VeskFileHandle() {
+        try {
+            close();
+        } catch (...) {  // NOLINT(bugprone-empty-catch)
+        }
+    }
 
     // Closes the file once; a closed file stays closed and nothing else changes.
     void close() {
