@@ -256,8 +256,7 @@ struct QualAnalysisHandle : AnalysisHandle {
         std::vector<SpectrumBasedPoint> points;
         {
             py::gil_scoped_release release;
-            points = not_yet<std::vector<SpectrumBasedPoint>>(classes.spectrum_class, matches,
-                                                              window, which);
+            points = va::stored_trace(spectra(), classes.spectrum_class, matches, window, which);
         }
         return spectrum_based_points(points);
     }
@@ -304,8 +303,7 @@ struct QualAnalysisHandle : AnalysisHandle {
             requests[j].class_matches = std::move(served[j]);
         }
         auto lists = with_reader(reader.cast<ReaderHandle&>(), [&](io::Reader& r) {
-            return not_yet<std::vector<std::vector<SpectrumBasedPoint>>>(r, classes.spectrum_class,
-                                                                         requests);
+            return va::multiple_xic(r, spectra(), classes.spectrum_class, requests);
         });
         py::list out(lists.size());
         for (std::size_t j = 0; j < lists.size(); ++j) {
@@ -321,7 +319,7 @@ struct QualAnalysisHandle : AnalysisHandle {
         std::int64_t found = -1;
         {
             py::gil_scoped_release release;
-            found = not_yet<std::int64_t>(classes.spectrum_class, matches, target);
+            found = va::find_nearest_spectrum(spectra(), classes.spectrum_class, matches, target);
         }
         if (found < 0) {
             raise_exception("No spectrum has retention time information.");
@@ -510,7 +508,7 @@ void define_dad_analysis(py::module_& m) {
             std::int64_t found = -1;
             {
                 py::gil_scoped_release release;
-                found = not_yet<std::int64_t>(target);
+                found = va::find_nearest_spectrum(s.spectra(), {}, {}, target);
             }
             if (found < 0) {
                 raise_exception("No spectrum has retention time information.");
