@@ -12,32 +12,47 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "analysis/acquisition_condition.hpp"
 #include "bindings/qual_conditions.hpp"
+#include "structure/index_entries.hpp"
 
 namespace vesk::bindings::qual {
 
 namespace py = pybind11;
 
-struct ConditionClasses {
-    std::vector<std::int32_t> spectrum_class;
-    // Per class: the core value when the core may decide it, else null.
+class ConditionClasses {
+  public:
+    explicit ConditionClasses(std::span<const structure::SpectrumIndexEntry> spectra)
+        : spectra_(spectra) {}
+    // `classes_` may view `owned_`: moving keeps the buffer, copying would not.
+    ConditionClasses(const ConditionClasses&) = delete;
+    ConditionClasses& operator=(const ConditionClasses&) = delete;
+    ConditionClasses(ConditionClasses&&) = default;
+    ConditionClasses& operator=(ConditionClasses&&) = default;
+    ~ConditionClasses() = default;
+
+    // Per class: the core value when the core may decide it (else null), and the object
+    // compared in Python (null for a class value of no object yet: a stand-in is made when
+    // first needed).
     std::vector<const analysis::Condition*> values;
-    // Per class: the object compared in Python; null for a class value of no object yet (a
-    // stand-in is made when first needed).
     std::vector<py::object> objects;
-    // Per class: whether a spectrum with a retention time is in it; only those are ever
-    // compared.
-    std::vector<std::uint8_t> used;
     PyTypeObject* condition_type = nullptr;
 
     [[nodiscard]] std::size_t size() const { return values.size(); }
+    [[nodiscard]] std::span<const std::int32_t> spectrum_class() const { return classes_; }
 
     void add(const analysis::Condition* value, py::object object) {
         values.push_back(value);
         objects.push_back(std::move(object));
+    }
+    // The spectra's classes: a view of the analysis's own, or a copy with classes of their own.
+    void set_classes(std::span<const std::int32_t> classes) { classes_ = classes; }
+    void set_classes(std::vector<std::int32_t> classes) {
+        owned_ = std::move(classes);
+        classes_ = owned_;
     }
 
     const py::object& object(std::size_t k) {
@@ -46,6 +61,20 @@ struct ConditionClasses {
                 py::cast(make_condition(std::make_shared<analysis::Condition>(*values[k])));
         }
         return objects[k];
+    }
+
+    // Only a class holding a spectrum with a retention time is ever compared in Python, as
+    // only such spectra are compared at all.
+    bool used(std::size_t k) {
+        if (used_.empty()) {
+            used_.assign(size(), 0);
+            for (std::size_t i = 0; i < spectra_.size(); ++i) {
+                if (spectra_[i].spectrum_description->retention_time) {
+                    used_[static_cast<std::size_t>(classes_[i])] = 1;
+                }
+            }
+        }
+        return used_[k] != 0;
     }
 
     // A class decided by the core: a condition compared with itself has its additional
@@ -61,12 +90,11 @@ struct ConditionClasses {
         std::vector<std::uint8_t> out(size(), 0);
         const ConditionHandle* plain = plain_condition(condition, condition_type);
         for (std::size_t k = 0; k < size(); ++k) {
-            if (used[k] == 0) {
-                continue;
+            if (values[k] != nullptr && plain != nullptr) {
+                out[k] = core_equal(k, *plain, condition);
+            } else if (used(k)) {
+                out[k] = truth(PyObject_RichCompare(object(k).ptr(), condition.ptr(), Py_EQ));
             }
-            out[k] = values[k] != nullptr && plain != nullptr
-                         ? core_equal(k, *plain, condition)
-                         : truth(PyObject_RichCompare(object(k).ptr(), condition.ptr(), Py_EQ));
         }
         return out;
     }
@@ -82,12 +110,12 @@ struct ConditionClasses {
             std::vector<std::uint8_t> matches(size(), 0);
             const ConditionHandle* plain = plain_condition(condition, condition_type);
             for (std::size_t k = 0; k < size(); ++k) {
-                if (used[k] == 0) {
-                    continue;
-                }
                 if (values[k] != nullptr && plain != nullptr) {
                     // Equal conditions of ours hash alike, so the set holds this one.
                     matches[k] = core_equal(k, *plain, condition);
+                    continue;
+                }
+                if (!used(k)) {
                     continue;
                 }
                 if (in_set[k] < 0) {
@@ -103,6 +131,12 @@ struct ConditionClasses {
         }
         return out;
     }
+
+  private:
+    std::span<const structure::SpectrumIndexEntry> spectra_;
+    std::span<const std::int32_t> classes_;
+    std::vector<std::int32_t> owned_;
+    std::vector<std::uint8_t> used_;
 };
 
 }  // namespace vesk::bindings::qual

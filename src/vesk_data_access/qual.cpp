@@ -37,12 +37,6 @@ namespace va = vesk::analysis;
 namespace vesk::bindings::qual {
 namespace {
 
-// The chromatograms wait for their core algorithms.
-template <typename T, typename... Args>
-T not_yet(const Args&... /*args*/) {
-    throw vesk::ValueError("chromatograms are not available in this build yet");
-}
-
 // ---------------------------------------------------------------- arguments
 
 // A ValueRange argument as a window; anything else is refused before the file is touched.
@@ -93,7 +87,6 @@ struct AnalysisHandle {
     py::object reader;
     va::SpectrumIndexBlock block;
     std::vector<py::object> entries;  // SpectrumIndex per spectrum, made on first need
-    std::vector<std::size_t> made;    // the indices of the entries made, in order
     py::object entry_list;            // every entry, once asked for
 
     FunctionIndexHandle& function() const {
@@ -113,7 +106,6 @@ struct AnalysisHandle {
     void read_block() {
         const std::int64_t position = function().position;
         entries.clear();
-        made.clear();
         entry_list = py::object();
         block = with_reader(reader.cast<ReaderHandle&>(), [&](io::Reader& r) {
             return va::read_spectrum_index_block(r, position);
@@ -160,12 +152,21 @@ py::object all_entries(Analysis& self) {
 }
 
 struct QualAnalysisHandle : AnalysisHandle {
+    // An entry made so far, with what its link is checked against at every matching: the
+    // condition object linked when it was made and the C++ objects behind the two (the entry
+    // and `condition` keep them alive).
+    struct MadeEntry {
+        std::size_t index;
+        SpectrumDescriptionHandle* description;
+        py::object condition;
+        ConditionHandle* handle;
+    };
+
     va::ConditionGroups groups;
     // Per class: its condition object (the stored condition, or the own condition of the
     // class's first spectrum).
     std::vector<py::object> class_objects;
-    // Per spectrum: the condition object linked at creation of its entry (null before).
-    std::vector<py::object> linked;
+    std::vector<MadeEntry> made;
     py::object unique;  // list
 
     void make_entry(std::size_t i) {
@@ -174,16 +175,16 @@ struct QualAnalysisHandle : AnalysisHandle {
             groups.stored ? class_objects[static_cast<std::size_t>(groups.spectrum_class[i])]
                           : py::cast(condition_from_description(*description));
         description->acquisition_condition = condition;
-        linked[i] = std::move(condition);
+        auto* handle = &condition.cast<ConditionHandle&>();
+        made.push_back({i, description, std::move(condition), handle});
         entries[i] = std::move(entry);
-        made.push_back(i);
     }
 
     void read() {
         read_block();
         groups = va::ConditionGroups();
         class_objects.clear();
-        linked.assign(block.entries.size(), py::object());
+        made.clear();
         unique = py::object();
         QualDescriptionHandle& description = qual_description();
         {
@@ -200,9 +201,8 @@ struct QualAnalysisHandle : AnalysisHandle {
             }
         } else {
             for (const std::int64_t first : groups.first_spectrum) {
-                const auto i = static_cast<std::size_t>(first);
-                make_entry(i);
-                class_objects.push_back(linked[i]);
+                make_entry(static_cast<std::size_t>(first));
+                class_objects.push_back(made.back().condition);
             }
         }
         py::list list;
@@ -213,9 +213,8 @@ struct QualAnalysisHandle : AnalysisHandle {
     }
 
     ConditionClasses condition_classes() const {
-        ConditionClasses c;
+        ConditionClasses c(spectra());
         c.condition_type = reinterpret_cast<PyTypeObject*>(py::type::of<ConditionHandle>().ptr());
-        c.spectrum_class = groups.spectrum_class;
         for (std::size_t k = 0; k < groups.values.size(); ++k) {
             const ConditionHandle* plain = plain_condition(class_objects[k], c.condition_type);
             if (groups.stored) {
@@ -227,23 +226,25 @@ struct QualAnalysisHandle : AnalysisHandle {
                 c.add(&groups.values[k], plain != nullptr ? class_objects[k] : py::object());
             }
         }
-        for (const std::size_t i : made) {
-            const py::object& now =
-                entries[i].cast<SpectrumIndexHandle&>().description().acquisition_condition;
-            const ConditionHandle* plain = plain_condition(now, c.condition_type);
+        std::vector<std::int32_t> own_classes;
+        for (const MadeEntry& e : made) {
+            const py::object& now = e.description->acquisition_condition;
             // A stored class is decided on its shared object itself; a derived class stands
             // for its spectra's own objects only while they are as they were made.
-            if (now.ptr() == linked[i].ptr() && (groups.stored || plain != nullptr)) {
+            if (now.ptr() == e.condition.ptr() && (groups.stored || !e.handle->has_list())) {
                 continue;
             }
-            c.spectrum_class[i] = static_cast<std::int32_t>(c.size());
+            if (own_classes.empty()) {
+                own_classes = groups.spectrum_class;
+            }
+            own_classes[e.index] = static_cast<std::int32_t>(c.size());
+            const ConditionHandle* plain = plain_condition(now, c.condition_type);
             c.add(plain != nullptr ? plain->core.get() : nullptr, now);
         }
-        c.used.assign(c.size(), 0);
-        for (std::size_t i = 0; i < block.entries.size(); ++i) {
-            if (block.entries[i].spectrum_description->retention_time) {
-                c.used[static_cast<std::size_t>(c.spectrum_class[i])] = 1;
-            }
+        if (own_classes.empty()) {
+            c.set_classes(std::span<const std::int32_t>(groups.spectrum_class));
+        } else {
+            c.set_classes(std::move(own_classes));
         }
         return c;
     }
@@ -256,8 +257,7 @@ struct QualAnalysisHandle : AnalysisHandle {
         std::vector<SpectrumBasedPoint> points;
         {
             py::gil_scoped_release release;
-            points = not_yet<std::vector<SpectrumBasedPoint>>(classes.spectrum_class, matches,
-                                                              window, which);
+            points = va::stored_trace(spectra(), classes.spectrum_class(), matches, window, which);
         }
         return spectrum_based_points(points);
     }
@@ -304,8 +304,7 @@ struct QualAnalysisHandle : AnalysisHandle {
             requests[j].class_matches = std::move(served[j]);
         }
         auto lists = with_reader(reader.cast<ReaderHandle&>(), [&](io::Reader& r) {
-            return not_yet<std::vector<std::vector<SpectrumBasedPoint>>>(r, classes.spectrum_class,
-                                                                         requests);
+            return va::multiple_xic(r, spectra(), classes.spectrum_class(), requests);
         });
         py::list out(lists.size());
         for (std::size_t j = 0; j < lists.size(); ++j) {
@@ -321,7 +320,7 @@ struct QualAnalysisHandle : AnalysisHandle {
         std::int64_t found = -1;
         {
             py::gil_scoped_release release;
-            found = not_yet<std::int64_t>(classes.spectrum_class, matches, target);
+            found = va::find_nearest_spectrum(spectra(), classes.spectrum_class(), matches, target);
         }
         if (found < 0) {
             raise_exception("No spectrum has retention time information.");
@@ -343,10 +342,7 @@ struct QualAnalysisHandle : AnalysisHandle {
 };
 
 struct DadAnalysisHandle : AnalysisHandle {
-    void make_entry(std::size_t i) {
-        entries[i] = new_entry(i).first;
-        made.push_back(i);
-    }
+    void make_entry(std::size_t i) { entries[i] = new_entry(i).first; }
 
     void read() { read_block(); }
 
@@ -489,7 +485,7 @@ void define_dad_analysis(py::module_& m) {
         [](const H& s, const py::object& range) {
             const va::Window w = window_of(range, "extract_wavelength_range");
             return s.chromatogram([&](io::Reader& r, std::optional<std::span<const double>> axis) {
-                return not_yet<std::vector<SpectrumBasedPoint>>(r, axis, w);
+                return va::dad_chromatogram(r, s.spectra(), axis, w.min, w.max);
             });
         },
         py::arg("extract_wavelength_range"));
@@ -499,7 +495,7 @@ void define_dad_analysis(py::module_& m) {
             const double tolerance = as_double(tolerance_arg);
             const va::Window w = window_of(range, "extract_wavelength_range");
             return s.chromatogram([&](io::Reader& r, std::optional<std::span<const double>> axis) {
-                return not_yet<std::vector<SpectrumBasedPoint>>(r, axis, w, tolerance);
+                return va::dad_max_plot(r, s.spectra(), axis, w.min, w.max, tolerance);
             });
         },
         py::arg("extract_wavelength_range"), py::arg("wavelength_tolerance"));
@@ -510,7 +506,7 @@ void define_dad_analysis(py::module_& m) {
             std::int64_t found = -1;
             {
                 py::gil_scoped_release release;
-                found = not_yet<std::int64_t>(target);
+                found = va::find_nearest_spectrum(s.spectra(), {}, {}, target);
             }
             if (found < 0) {
                 raise_exception("No spectrum has retention time information.");

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "analysis/acquisition_condition.hpp"
+#include "analysis/dad_chromatograms.hpp"
 #include "analysis/function_index_block.hpp"
 #include "analysis/qual_chromatograms.hpp"
 #include "analysis/spectrum_index_block.hpp"
@@ -55,6 +56,13 @@ struct Bytes {
         return byte(0xC2).little_endian(static_cast<std::uint32_t>(v), 4);
     }
     Bytes& boolean(bool v) { return byte(v ? 0x3F : 0x3E); }
+    // An untagged float32, as the point arrays hold them.
+    Bytes& raw_float32(double v) {
+        const auto f = static_cast<float>(v);
+        std::uint32_t u = 0;
+        std::memcpy(&u, &f, 4);
+        return little_endian(u, 4);
+    }
     Bytes& float64(double v) {
         std::uint64_t bits = 0;
         std::memcpy(&bits, &v, 8);
@@ -628,17 +636,11 @@ Bytes spectrum_block(const std::vector<Point>& points) {
     Bytes b;
     b.marker(VeskSymbol::BEGIN_OF_SPECTRUM).byte(1).marker(VeskSymbol::SPECTRUM_NO_COMPRESSION);
     b.int32(static_cast<std::int32_t>(points.size()));
-    auto raw_float = [&](double v) {
-        const auto f = static_cast<float>(v);
-        std::uint32_t u = 0;
-        std::memcpy(&u, &f, 4);
-        b.little_endian(u, 4);
-    };
     for (const Point& p : points) {
-        raw_float(p.x);
+        b.raw_float32(p.x);
     }
     for (const Point& p : points) {
-        raw_float(p.intensity);
+        b.raw_float32(p.intensity);
     }
     return std::move(b.marker(VeskSymbol::END_OF_SPECTRUM));
 }
@@ -762,6 +764,152 @@ TEST(QualChromatograms, StoredTraceAndNearestSpectrum) {
     EXPECT_EQ(
         analysis::find_nearest_spectrum(spectra, classes, std::vector<std::uint8_t>{0, 0}, 2.0),
         -1);
+}
+
+}  // namespace
+
+// ---- DAD chromatogram and max plot
+
+namespace {
+
+using vesk::Point;
+
+const std::vector<Point> kWorked = {{200, 1}, {210, 3}, {220, 2}, {230, 4}};
+
+TEST(DadChromatogram, MeanOverTheWindowCaseByCase) {
+    struct Case {
+        const char* what;
+        std::vector<Point> points;
+        double min;
+        double max;
+        Point expected;  // {base x, intensity}
+    };
+    const std::vector<Case> cases = {
+        {"worked example", kWorked, 205, 225, {210, 2.5}},
+        {"window inside one segment", kWorked, 212, 218, {212, 2.5}},
+        {"equal end values: the midpoint",
+         {{200, 1}, {210, 3}, {220, 3}, {230, 4}},
+         212,
+         218,
+         {215, 3}},
+        {"point window inside a segment", kWorked, 215, 215, {215, 2.5}},
+        {"window below the spectrum", kWorked, 100, 150, {-1, 0}},
+        {"window above the spectrum", kWorked, 240, 250, {-1, 0}},
+        {"max equal to the first x", kWorked, 150, 200, {200, 1}},
+        {"min equal to the last x", kWorked, 230, 300, {230, 4}},
+        {"whole spectrum: base at the largest point", kWorked, 100, 300, {230, 2.5}},
+        {"start before the first x: divided by max - x[0]", kWorked, 190, 215, {210, 2.25}},
+        {"end on a point after a start inside a segment", kWorked, 205, 220, {210, 2.5}},
+        {"equal largest values: the lower x",
+         {{200, 1}, {210, 3}, {220, 3}, {230, 1}},
+         200,
+         230,
+         {210, 70.0 / 30}},
+        {"one point", {{210, 3}}, 200, 220, {210, 3}},
+        {"no point", {}, 200, 220, {-1, 0}},
+    };
+    for (const Case& c : cases) {
+        const Point got = analysis::dad_mean_point(c.points, c.min, c.max);
+        EXPECT_DOUBLE_EQ(got.intensity, c.expected.intensity) << c.what;
+        EXPECT_EQ(got.x, c.expected.x) << c.what;
+    }
+    // A zero covered length, of either sign, fails as Python's float division does.
+    for (const double second : {200.0, -0.0}) {
+        const double first = second == 0.0 ? 0.0 : 200.0;
+        EXPECT_THROW(
+            (void)analysis::dad_mean_point(std::vector<Point>{{first, 1}, {second, 3}}, -500, 500),
+            vesk::ZeroDivisionError)
+            << second;
+    }
+}
+
+TEST(DadMaxPlot, MeanAroundThePeak) {
+    struct Case {
+        double tolerance;
+        Point expected;  // {base x, intensity}
+    };
+    for (const Case& c : std::vector<Case>{{10, {210, 2.0}}, {5, {210, 3.0}}, {-5, {210, 0.0}}}) {
+        const Point got = analysis::max_plot_point(kWorked, 205, 225, c.tolerance);
+        EXPECT_EQ(got.x, c.expected.x) << c.tolerance;
+        EXPECT_EQ(got.intensity, c.expected.intensity) << c.tolerance;
+    }
+    const Point none = analysis::max_plot_point(kWorked, 300, 400, 10);
+    EXPECT_EQ(none.x, -1.0);
+    EXPECT_EQ(none.intensity, 0.0);
+    // Equal largest intensities: the lower x is the peak.
+    EXPECT_EQ(analysis::max_plot_point(std::vector<Point>{{200, 5}, {210, 5}}, 200, 210, 0).x,
+              200.0);
+}
+
+// A DAD block of one uncompressed-intensities segment.
+Bytes dad_block(const std::vector<double>& intensities) {
+    Bytes content;
+    content.int32(static_cast<std::int32_t>(intensities.size()));
+    for (const double v : intensities) {
+        content.raw_float32(v);
+    }
+    Bytes b;
+    b.marker(VeskSymbol::BEGIN_OF_SPECTRUM).byte(1);
+    b.marker(VeskSymbol::DAD_INTENSITIES_INSTEAD_OF_SPECTRUM).compressed(content);
+    return std::move(b.marker(VeskSymbol::END_OF_SPECTRUM));
+}
+
+TEST(DadChromatograms, DecodeDadOrPlainSpectraWithARetentionTime) {
+    const std::vector<double> wavelengths = {200, 210, 220, 230};
+    // Spectrum 0 and 2 hold the worked example; spectrum 1 has no retention time and is damaged.
+    Bytes dad = padded();
+    Bytes plain = padded();
+    std::vector<SpectrumIndexEntry> dad_entries;
+    std::vector<SpectrumIndexEntry> plain_entries;
+    for (int i = 0; i < 3; ++i) {
+        SpectrumIndexEntry d;
+        SpectrumIndexEntry p;
+        d.position = static_cast<std::int64_t>(dad.data.size());
+        p.position = static_cast<std::int64_t>(plain.data.size());
+        if (i == 1) {
+            dad.marker(VeskSymbol::END_OF_SPECTRUM);
+            plain.marker(VeskSymbol::END_OF_SPECTRUM);
+        } else {
+            dad.append(dad_block({1, 3, 2, 4}));
+            plain.append(spectrum_block(kWorked));
+            for (auto* e : {&d, &p}) {
+                e->spectrum_description->index = i;
+                e->spectrum_description->retention_time = 0.5 * i;
+            }
+        }
+        dad_entries.push_back(std::move(d));
+        plain_entries.push_back(std::move(p));
+    }
+    OpenFile dad_file(dad);
+    OpenFile plain_file(plain);
+    struct Source {
+        vesk::io::Reader& reader;
+        const std::vector<SpectrumIndexEntry>& entries;
+        std::optional<std::span<const double>> wavelengths;
+    };
+    for (const Source& s : {Source{dad_file.reader, dad_entries, wavelengths},
+                            Source{plain_file.reader, plain_entries, std::nullopt}}) {
+        const auto mean = analysis::dad_chromatogram(s.reader, s.entries, s.wavelengths, 205, 225);
+        ASSERT_EQ(mean.size(), 2u);
+        EXPECT_EQ(mean[1].spectrum_index, 2);
+        EXPECT_EQ(mean[1].retention_time, 1.0);
+        EXPECT_EQ(mean[1].intensity, 2.5);
+        EXPECT_EQ(mean[1].base_x, 210.0);
+        // Tolerance 10 takes in (200, 1) below the window; -5 narrows the gathered range to
+        // 210..220, where the peak is still found but nothing lies around it.
+        for (const auto& [tolerance, intensity] :
+             std::vector<std::pair<double, double>>{{10, 2.0}, {5, 3.0}, {-5, 0.0}}) {
+            const auto plot =
+                analysis::dad_max_plot(s.reader, s.entries, s.wavelengths, 205, 225, tolerance);
+            ASSERT_EQ(plot.size(), 2u);
+            EXPECT_EQ(plot[0].intensity, intensity) << tolerance;
+            EXPECT_EQ(plot[0].base_x, 210.0) << tolerance;
+            EXPECT_EQ(plot[1].intensity, intensity) << tolerance;
+        }
+        const auto none = analysis::dad_max_plot(s.reader, s.entries, s.wavelengths, 300, 400, 1);
+        EXPECT_EQ(none[0].base_x, -1.0);
+        EXPECT_EQ(none[0].intensity, 0.0);
+    }
 }
 
 }  // namespace
