@@ -43,7 +43,7 @@ ISTD = 1  # CompoundTypes
 GENERIC = 1  # InstrumentManufacturers
 
 RUN_MINUTES = 6.0
-MS1_SCANS = 72  # alternating positive and negative scans
+MS1_SCANS = 240  # alternating positive and negative scans
 
 
 class Compound:
@@ -86,13 +86,13 @@ def ms1_peaks(t: float, polarity: int, amount: float, rng: random.Random):
         if height > 50.0:
             peaks.append((mz, height))
             peaks.append((mz + ISOTOPE_STEP, height * ISOTOPE_RATIO))
-    for _ in range(24):
+    for _ in range(16):
         peaks.append((round(rng.uniform(100.0, 600.0), 4), rng.uniform(200.0, 4000.0)))
     return sorted((round(mz, 4), round(i, 1)) for mz, i in peaks)
 
 
 def profile_of(peaks, resolution: float = 30000.0):
-    """A profile spectrum: each centroid drawn as a Gaussian of 9 samples."""
+    """A profile spectrum: each centroid drawn as a Gaussian of 9 samples (m/z to 5 decimals)."""
     points = []
     for mz, height in peaks:
         sigma = mz / resolution / 2.355
@@ -129,7 +129,8 @@ def ms1_function(amount: float, rng: random.Random, with_profile: bool = True):
         mz, intensities = [p[0] for p in peaks], [p[1] for p in peaks]
         profile = None
         if with_profile and polarity == POSITIVE:
-            profile = L.plain_spectrum(*profile_of(peaks))
+            pmz, pint = profile_of(peaks)
+            profile = L.efficient_spectrum(pmz, [round(i) for i in pint], mz_power=5)
         spectra.append(L.Spectrum(
             spectrum_block(i, mz, intensities), profile=profile,
             total_ion_base_peak=trailer(mz, intensities), retention_time=t, ms_level=1,
@@ -173,7 +174,7 @@ WAVELENGTHS = [float(w) for w in range(200, 402, 2)]
 
 def dad_function(amount: float, rng: random.Random):
     spectra = []
-    for i, t in enumerate(scan_times(60)):
+    for i, t in enumerate(scan_times(180)):
         absorbance = []
         for w in WAVELENGTHS:
             a = 0.8 * math.exp(-(w - 200.0) / 12.0)  # solvent cut-off
