@@ -9,6 +9,7 @@ from vesk_data_access.common import CompoundTypes, PolarityTypes, QuanAnalysisTy
 from vesk_data_access.exception import VeskException
 from vesk_writer import blocks as b
 from vesk_writer import layout as L
+from vesk_writer import records as r
 from vesk_writer import values as v
 
 CHROMATOGRAM = L.plain_chromatogram([0.5, 1.0, 1.5], [10.0, 40.0, 20.0])
@@ -142,3 +143,24 @@ def test_errors_of_the_chromatogram_block_reach_the_caller(open_vesk, analysis, 
     with pytest.raises(VeskException) as info:
         analysis(open_vesk, chromatogram=chromatogram)
     assert str(info.value) == message
+
+
+@pytest.mark.parametrize("bad_offset", [10**9, -10**9])
+def test_a_chromatogram_position_outside_the_file_is_refused(open_vesk, bad_offset):
+    # The reader leaves its cursor where it was for such a position; decoding there would hand
+    # out whatever block follows the last one read (here the second function's chromatogram).
+    functions = [L.QuanFunction(L.plain_chromatogram([t], [t]), detector_type=1)
+                 for t in (1.0, 2.0, 3.0)]
+    good = open_vesk([L.Measurement(functions)])
+    entries = good.get_measurement(0)._Measurement__quan_index_list
+    origin = good._VeskFile__jump_table._JumpTable__measurement_index_list[0] \
+        ._MeasurementIndex__position + 2
+    offsets = [e._FunctionIndex__position - origin for e in entries[:2]] + [bad_offset]
+    block = L.function_index_block(offsets, [r.quan_function(detector_type=1)] * 3)
+    f = open_vesk([L.Measurement(functions, index_override=block)])
+    m = f.get_measurement(0)
+    assert points(m.get_quan_analysis(0)) == [(1.0, 1.0)]
+    with pytest.raises(VeskException) as info:
+        m.get_quan_analysis(2)
+    assert str(info.value) == ("Chromatogram position is outside the file. Value = "
+                               + str(origin + bad_offset))

@@ -43,8 +43,7 @@ struct ChromatogramAnalysis {
         const std::int64_t position = function_index.cast<vb::FunctionIndexHandle&>().position;
         std::vector<vesk::Point> points =
             vb::with_reader(reader.cast<vb::ReaderHandle&>(), [position](vesk::io::Reader& r) {
-                r.set_buffer(position);
-                return vesk::blocks::read_chromatogram(r);
+                return vesk::blocks::read_chromatogram_at(r, position);
             });
         chromatogram = vb::chromatogram_points(points);
     }
