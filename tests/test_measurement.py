@@ -8,6 +8,7 @@ import pytest
 from vesk_data_access.common import InstrumentManufacturers
 from vesk_data_access.exception import VeskException
 from vesk_data_access.zstd import ZstdError
+from vesk_writer import files as f
 from vesk_writer import layout as L
 from vesk_writer import records as r
 from vesk_writer import values as v
@@ -188,3 +189,26 @@ def test_text_form(open_vesk, fields, start):
                  + [L.QuanFunction(CHROMATOGRAM, detector_type=1)] * 2)
     m = open_vesk([L.Measurement(functions, **fields)]).get_measurement(0)
     assert str(m) == repr(m) == start + "[#Qual] 1, [#Quan] 2, [#DAD] 0, [#Analog] 3"
+
+
+@pytest.mark.parametrize("bad_position", [10**9, -1])
+def test_a_block_position_outside_the_file_is_refused(write_file, bad_position):
+    # The reader does not move to such a position; reading at its cursor would take the block
+    # that follows the last one read (here the second measurement's) for this measurement's.
+    from vesk_data_access.access import VeskFile
+
+    second = L.Measurement(index_override=L.function_index_block(
+        [-10**6], [r.quan_function(detector_type=1, compound_name="second")]))
+    data = L.build_file([L.Measurement(), second])
+    vesk = VeskFile(str(write_file(data)))
+    table = vesk._VeskFile__jump_table
+    start, end = L.body_start(), table._JumpTable__measurement_index_position
+    entries = [r.measurement_index_entry(e._MeasurementIndex__position)
+               for e in table._JumpTable__measurement_index_list]
+    entries.append(r.measurement_index_entry(bad_position))
+    damaged = VeskFile(str(write_file(f.vesk_file(entries=entries, filler=data[start:end]))))
+    assert counts(damaged.get_measurement(0)) == (0, 0, 0, 0)
+    with pytest.raises(VeskException) as info:
+        damaged.get_measurement(2)
+    assert str(info.value) == ("Function index block position is outside the file. Value = "
+                               + str(bad_position))
