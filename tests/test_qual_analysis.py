@@ -1,12 +1,15 @@
 """QualAnalysis: reading the spectrum index block, the acquisition conditions of the function,
 the entries' objects and their identity, the text form and get_spectrum."""
 
+import threading
+
 import pytest
 
 from analysis_fixtures import open_functions, open_qual, private, qual_analysis, rebuilt_index
 from analysis_fixtures import spectrum as S
-from vesk_data_access.common import PolarityTypes, SpectrumTypes
+from vesk_data_access.common import PolarityTypes, SpectrumTypes, ValueRange
 from vesk_data_access.exception import VeskException
+from vesk_data_access.qual import ChromatogramFilterOption
 from vesk_writer import layout as L
 from vesk_writer import records as r
 from vesk_writer import values as v
@@ -242,6 +245,32 @@ def test_read_again_replaces_everything(write_file):
     after = (private(a, "spectrum_index_list"), a.unique_acquisition_conditions)
     assert after[0] is not before[0] and after[1] is not before[1]
     assert conditions_text(a) == ["MS2"]
+
+
+def test_read_again_while_another_thread_computes(write_file):
+    a = open_qual(write_file, [S([100.0 + i], retention_time=float(i), ms_level=1 + i % 2)
+                               for i in range(200)])
+    option = ChromatogramFilterOption(a.unique_acquisition_conditions[0], ValueRange(0, 1000))
+    failures = []
+
+    def compute():
+        try:
+            for _ in range(30):
+                condition = a.unique_acquisition_conditions[0]
+                assert len(a.get_xic(option)) == 100
+                assert len(a.get_tic(condition)) == 100
+                a.find_nearest_spectrum(condition, 50.0)
+        except BaseException as error:  # noqa: B902 - reported below
+            failures.append(error)
+
+    threads = [threading.Thread(target=compute) for _ in range(2)]
+    for t in threads:
+        t.start()
+    for _ in range(30):
+        a._QualAnalysis__read()
+    for t in threads:
+        t.join()
+    assert failures == []
 
 
 @pytest.mark.parametrize("index", [-1, 2, 2**70])

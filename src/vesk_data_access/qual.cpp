@@ -59,6 +59,14 @@ std::optional<va::Window> optional_window_of(const py::object& range, const char
     return window_of(range, argument);
 }
 
+// A computation over the analysis's own data (its snapshot keeps it alive), with the GIL
+// released; the file is not touched, so the reader's lock is not needed.
+template <typename Work>
+decltype(auto) without_gil(Work&& work) {
+    py::gil_scoped_release release;
+    return std::forward<Work>(work)();
+}
+
 // An index into a list of `size`: negative ones and ones beyond the end are refused alike.
 std::size_t checked_index(const py::object& index, std::size_t size) {
     if (!PyLong_Check(index.ptr())) {
@@ -79,15 +87,27 @@ std::string decimal(const py::handle& value) {
 
 // ---------------------------------------------------------------- the two analyses
 
-// What QualAnalysis and DADAnalysis share: the function, the reader, the block and the
-// entries' Python objects.
+// What the core computations of an analysis read: made by one read and never changed, so a
+// computation running with the GIL released keeps it alive through its own reference, even
+// when another thread reads the analysis again meanwhile.
+struct SpectraData {
+    va::SpectrumIndexBlock block;
+    va::ConditionGroups groups;  // qualitative analyses only
+};
+
+// The Python objects of the entries, made on first need.
+struct EntryObjects {
+    std::vector<py::object> entries;  // SpectrumIndex per spectrum
+    py::object entry_list;            // every entry, once asked for
+};
+
+// What QualAnalysis and DADAnalysis share: the function, the reader and the reading of the
+// block.
 struct AnalysisHandle {
     py::object function_index;
     py::object index;
     py::object reader;
-    va::SpectrumIndexBlock block;
-    std::vector<py::object> entries;  // SpectrumIndex per spectrum, made on first need
-    py::object entry_list;            // every entry, once asked for
+    std::shared_ptr<const SpectraData> data = std::make_shared<SpectraData>();
 
     FunctionIndexHandle& function() const {
         return handle_or_missing<FunctionIndexHandle>(function_index, "FunctionIndex", "reader");
@@ -98,24 +118,22 @@ struct AnalysisHandle {
                                    mangled("FunctionDescription", "qual_description"))
             .cast<QualDescriptionHandle&>();
     }
-    [[nodiscard]] std::span<const structure::SpectrumIndexEntry> spectra() const {
-        return block.entries;
-    }
+    [[nodiscard]] std::size_t count() const { return data->block.entries.size(); }
 
-    // Reads the block at the function's position, replacing whatever an earlier read made.
-    void read_block() {
+    // The block at the function's position.
+    [[nodiscard]] std::shared_ptr<SpectraData> read_block() const {
         const std::int64_t position = function().position;
-        entries.clear();
-        entry_list = py::object();
-        block = with_reader(reader.cast<ReaderHandle&>(), [&](io::Reader& r) {
+        auto fresh = std::make_shared<SpectraData>();
+        fresh->block = with_reader(reader.cast<ReaderHandle&>(), [&](io::Reader& r) {
             return va::read_spectrum_index_block(r, position);
         });
-        entries.resize(block.entries.size());
+        return fresh;
     }
 
     // A new SpectrumIndex sharing the core entry's description.
-    std::pair<py::object, SpectrumDescriptionHandle*> new_entry(std::size_t i) const {
-        const structure::SpectrumIndexEntry& e = block.entries[i];
+    std::pair<py::object, SpectrumDescriptionHandle*> new_entry(const SpectraData& d,
+                                                                std::size_t i) const {
+        const structure::SpectrumIndexEntry& e = d.block.entries[i];
         auto description = std::make_shared<SpectrumDescriptionHandle>();
         description->core = e.spectrum_description;
         auto entry = std::make_shared<SpectrumIndexHandle>();
@@ -127,28 +145,36 @@ struct AnalysisHandle {
     }
 
     [[nodiscard]] std::string text_prefix() const {
-        return "[" + decimal(index) + "] " + std::to_string(block.entries.size()) + " spectra";
+        return "[" + decimal(index) + "] " + std::to_string(count()) + " spectra";
     }
 };
 
 template <typename Analysis>
 py::object entry_of(Analysis& self, std::size_t i) {
-    if (!self.entries[i]) {
-        self.make_entry(i);
+    if (!self.objects.entries[i]) {
+        self.make_entry(*self.data, self.objects, i);
     }
-    return self.entries[i];
+    return self.objects.entries[i];
 }
 
 template <typename Analysis>
 py::object all_entries(Analysis& self) {
-    if (!self.entry_list) {
-        py::list list(self.entries.size());
-        for (std::size_t i = 0; i < self.entries.size(); ++i) {
+    if (!self.objects.entry_list) {
+        py::list list(self.objects.entries.size());
+        for (std::size_t i = 0; i < self.objects.entries.size(); ++i) {
             list[i] = entry_of(self, i);
         }
-        self.entry_list = list;
+        self.objects.entry_list = list;
     }
-    return self.entry_list;
+    return self.objects.entry_list;
+}
+
+// A new read is built aside and takes the place of the old one in a few moves, with no Python
+// code running in between, so no other thread meets an analysis half read.
+template <typename Analysis, typename Objects>
+void replace(Analysis& self, std::shared_ptr<const SpectraData> data, Objects& objects) {
+    self.data.swap(data);
+    std::swap(self.objects, objects);
 }
 
 struct QualAnalysisHandle : AnalysisHandle {
@@ -161,88 +187,87 @@ struct QualAnalysisHandle : AnalysisHandle {
         py::object condition;
         ConditionHandle* handle;
     };
+    struct Objects : EntryObjects {
+        // Per class: its condition object (the stored condition, or the own condition of the
+        // class's first spectrum).
+        std::vector<py::object> class_objects;
+        std::vector<MadeEntry> made;
+        py::object unique = py::list();
+    };
+    Objects objects;
 
-    va::ConditionGroups groups;
-    // Per class: its condition object (the stored condition, or the own condition of the
-    // class's first spectrum).
-    std::vector<py::object> class_objects;
-    std::vector<MadeEntry> made;
-    py::object unique;  // list
-
-    void make_entry(std::size_t i) {
-        auto [entry, description] = new_entry(i);
+    void make_entry(const SpectraData& d, Objects& o, std::size_t i) const {
+        auto [entry, description] = new_entry(d, i);
         py::object condition =
-            groups.stored ? class_objects[static_cast<std::size_t>(groups.spectrum_class[i])]
-                          : py::cast(condition_from_description(*description));
+            d.groups.stored ? o.class_objects[static_cast<std::size_t>(d.groups.spectrum_class[i])]
+                            : py::cast(condition_from_description(*description));
         description->acquisition_condition = condition;
         auto* handle = &condition.cast<ConditionHandle&>();
-        made.push_back({i, description, std::move(condition), handle});
-        entries[i] = std::move(entry);
+        o.made.push_back({i, description, std::move(condition), handle});
+        o.entries[i] = std::move(entry);
     }
 
     void read() {
-        read_block();
-        groups = va::ConditionGroups();
-        class_objects.clear();
-        made.clear();
-        unique = py::object();
+        std::shared_ptr<SpectraData> fresh = read_block();
         QualDescriptionHandle& description = qual_description();
-        {
-            py::gil_scoped_release release;
-            groups = va::group_conditions(*description.core, block.entries);
-        }
-        if (groups.stored) {
+        fresh->groups = without_gil(
+            [&] { return va::group_conditions(*description.core, fresh->block.entries); });
+        Objects o;
+        o.entries.resize(fresh->block.entries.size());
+        if (fresh->groups.stored) {
             description.build_condition_lists();
             const py::object& stored = description.condition_list;
-            for (std::size_t k = 0; k < groups.values.size(); ++k) {
+            for (std::size_t k = 0; k < fresh->groups.values.size(); ++k) {
                 py::object record = stored[py::int_(k)];
-                class_objects.push_back(
+                o.class_objects.push_back(
                     py::cast(condition_from_record(record.cast<AcquisitionConditionHandle&>())));
             }
         } else {
-            for (const std::int64_t first : groups.first_spectrum) {
-                make_entry(static_cast<std::size_t>(first));
-                class_objects.push_back(made.back().condition);
+            for (const std::int64_t first : fresh->groups.first_spectrum) {
+                make_entry(*fresh, o, static_cast<std::size_t>(first));
+                o.class_objects.push_back(o.made.back().condition);
             }
         }
         py::list list;
-        for (const std::int32_t k : groups.unique_order) {
-            list.append(class_objects[static_cast<std::size_t>(k)]);
+        for (const std::int32_t k : fresh->groups.unique_order) {
+            list.append(o.class_objects[static_cast<std::size_t>(k)]);
         }
-        unique = list;
+        o.unique = list;
+        replace(*this, std::move(fresh), o);
     }
 
-    ConditionClasses condition_classes() const {
-        ConditionClasses c(spectra());
+    ConditionClasses condition_classes(const SpectraData& d) const {
+        ConditionClasses c(d.block.entries);
         c.condition_type = reinterpret_cast<PyTypeObject*>(py::type::of<ConditionHandle>().ptr());
-        for (std::size_t k = 0; k < groups.values.size(); ++k) {
-            const ConditionHandle* plain = plain_condition(class_objects[k], c.condition_type);
-            if (groups.stored) {
-                c.add(plain != nullptr ? plain->core.get() : nullptr, class_objects[k]);
+        for (std::size_t k = 0; k < d.groups.values.size(); ++k) {
+            const py::object& object = objects.class_objects[k];
+            const ConditionHandle* plain = plain_condition(object, c.condition_type);
+            if (d.groups.stored) {
+                c.add(plain != nullptr ? plain->core.get() : nullptr, object);
             } else {
                 // The first spectrum's own object decides for the class while it is as made
                 // (a caller's condition may be that very object); otherwise a stand-in of the
                 // class value does.
-                c.add(&groups.values[k], plain != nullptr ? class_objects[k] : py::object());
+                c.add(&d.groups.values[k], plain != nullptr ? object : py::object());
             }
         }
         std::vector<std::int32_t> own_classes;
-        for (const MadeEntry& e : made) {
+        for (const MadeEntry& e : objects.made) {
             const py::object& now = e.description->acquisition_condition;
             // A stored class is decided on its shared object itself; a derived class stands
             // for its spectra's own objects only while they are as they were made.
-            if (now.ptr() == e.condition.ptr() && (groups.stored || !e.handle->has_list())) {
+            if (now.ptr() == e.condition.ptr() && (d.groups.stored || !e.handle->has_list())) {
                 continue;
             }
             if (own_classes.empty()) {
-                own_classes = groups.spectrum_class;
+                own_classes = d.groups.spectrum_class;
             }
             own_classes[e.index] = static_cast<std::int32_t>(c.size());
             const ConditionHandle* plain = plain_condition(now, c.condition_type);
             c.add(plain != nullptr ? plain->core.get() : nullptr, now);
         }
         if (own_classes.empty()) {
-            c.set_classes(std::span<const std::int32_t>(groups.spectrum_class));
+            c.set_classes(std::span<const std::int32_t>(d.groups.spectrum_class));
         } else {
             c.set_classes(std::move(own_classes));
         }
@@ -252,17 +277,17 @@ struct QualAnalysisHandle : AnalysisHandle {
     py::object stored_trace(const py::object& condition, const py::object& range,
                             va::StoredTrace which) const {
         const std::optional<va::Window> window = optional_window_of(range, "retention_time_range");
-        ConditionClasses classes = condition_classes();
+        const std::shared_ptr<const SpectraData> d = data;
+        ConditionClasses classes = condition_classes(*d);
         const std::vector<std::uint8_t> matches = classes.equal_to(condition);
-        std::vector<SpectrumBasedPoint> points;
-        {
-            py::gil_scoped_release release;
-            points = va::stored_trace(spectra(), classes.spectrum_class(), matches, window, which);
-        }
+        auto points = without_gil([&] {
+            return va::stored_trace(d->block.entries, classes.spectrum_class(), matches, window,
+                                    which);
+        });
         return spectrum_based_points(points);
     }
 
-    py::object multiple_xic(const py::object& options) {
+    py::object multiple_xic(const py::object& options) const {
         const Py_ssize_t n = options.is_none() ? 0 : PyObject_Length(options.ptr());
         if (n < 0) {
             throw py::error_already_set();
@@ -297,14 +322,15 @@ struct QualAnalysisHandle : AnalysisHandle {
             requests[j].retention_time = optional_window_of(
                 options_list[j].attr("retention_time_range"), "retention_time_range");
         }
-        ConditionClasses classes = condition_classes();
+        const std::shared_ptr<const SpectraData> d = data;
+        ConditionClasses classes = condition_classes(*d);
         std::vector<std::vector<std::uint8_t>> served =
             classes.served_by(conditions, condition_set);
         for (std::size_t j = 0; j < requests.size(); ++j) {
             requests[j].class_matches = std::move(served[j]);
         }
         auto lists = with_reader(reader.cast<ReaderHandle&>(), [&](io::Reader& r) {
-            return va::multiple_xic(r, spectra(), classes.spectrum_class(), requests);
+            return va::multiple_xic(r, d->block.entries, classes.spectrum_class(), requests);
         });
         py::list out(lists.size());
         for (std::size_t j = 0; j < lists.size(); ++j) {
@@ -315,13 +341,13 @@ struct QualAnalysisHandle : AnalysisHandle {
 
     py::object find_nearest(const py::object& condition, const py::object& retention_time) {
         const double target = as_double(retention_time);
-        ConditionClasses classes = condition_classes();
+        const std::shared_ptr<const SpectraData> d = data;
+        ConditionClasses classes = condition_classes(*d);
         const std::vector<std::uint8_t> matches = classes.equal_to(condition);
-        std::int64_t found = -1;
-        {
-            py::gil_scoped_release release;
-            found = va::find_nearest_spectrum(spectra(), classes.spectrum_class(), matches, target);
-        }
+        const std::int64_t found = without_gil([&] {
+            return va::find_nearest_spectrum(d->block.entries, classes.spectrum_class(), matches,
+                                             target);
+        });
         if (found < 0) {
             raise_exception("No spectrum has retention time information.");
         }
@@ -333,7 +359,7 @@ struct QualAnalysisHandle : AnalysisHandle {
     }
 
     std::string text() const {
-        const Py_ssize_t conditions = PyObject_Length(unique.ptr());
+        const Py_ssize_t conditions = PyObject_Length(objects.unique.ptr());
         if (conditions < 0) {
             throw py::error_already_set();
         }
@@ -341,10 +367,22 @@ struct QualAnalysisHandle : AnalysisHandle {
     }
 };
 
-struct DadAnalysisHandle : AnalysisHandle {
-    void make_entry(std::size_t i) { entries[i] = new_entry(i).first; }
+using Spectra = std::span<const structure::SpectrumIndexEntry>;
+using Axis = std::optional<std::span<const double>>;
 
-    void read() { read_block(); }
+struct DadAnalysisHandle : AnalysisHandle {
+    EntryObjects objects;
+
+    void make_entry(const SpectraData& d, EntryObjects& o, std::size_t i) const {
+        o.entries[i] = new_entry(d, i).first;
+    }
+
+    void read() {
+        std::shared_ptr<SpectraData> fresh = read_block();
+        EntryObjects o;
+        o.entries.resize(fresh->block.entries.size());
+        replace(*this, std::move(fresh), o);
+    }
 
     // The wavelength axis: the description's list when it was made (a caller may have changed
     // it), else the stored values.
@@ -362,13 +400,26 @@ struct DadAnalysisHandle : AnalysisHandle {
     template <typename Compute>
     py::object chromatogram(Compute&& compute) const {
         const std::optional<std::vector<double>> axis = wavelengths();
-        std::optional<std::span<const double>> view;
+        Axis view;
         if (axis) {
             view = std::span<const double>(*axis);
         }
-        auto points = with_reader(reader.cast<ReaderHandle&>(),
-                                  [&](io::Reader& r) { return compute(r, view); });
+        const std::shared_ptr<const SpectraData> d = data;
+        auto points = with_reader(reader.cast<ReaderHandle&>(), [&](io::Reader& r) {
+            return compute(r, Spectra(d->block.entries), view);
+        });
         return spectrum_based_points(points);
+    }
+
+    py::object find_nearest(const py::object& retention_time) {
+        const double target = as_double(retention_time);
+        const std::shared_ptr<const SpectraData> d = data;
+        const std::int64_t found = without_gil(
+            [&] { return va::find_nearest_spectrum(d->block.entries, {}, {}, target); });
+        if (found < 0) {
+            raise_exception("No spectrum has retention time information.");
+        }
+        return spectrum(static_cast<std::size_t>(found), py::int_(found));
     }
 
     py::object spectrum(std::size_t i, py::object index) {
@@ -418,11 +469,11 @@ void def_analysis_fields(HandleClass<Handle>& cls, const char* name) {
 
 template <typename Handle>
 void def_spectrum_access(HandleClass<Handle>& cls) {
-    cls.def("get_spectra_count", [](const Handle& s) { return s.block.entries.size(); });
+    cls.def("get_spectra_count", [](const Handle& s) { return s.count(); });
     cls.def(
         "get_spectrum",
         [](Handle& s, const py::object& index) {
-            return s.spectrum(checked_index(index, s.block.entries.size()), index);
+            return s.spectrum(checked_index(index, s.count()), index);
         },
         py::arg("index"));
 }
@@ -433,7 +484,8 @@ void define_qual_analysis(py::module_& m) {
     HandleClass<H> cls(m, kName);
     def_analysis_common(cls, kName);
     def_analysis_properties(cls);
-    cls.def_property_readonly("unique_acquisition_conditions", [](const H& s) { return s.unique; });
+    cls.def_property_readonly("unique_acquisition_conditions",
+                              [](const H& s) { return s.objects.unique; });
     def_spectrum_access(cls);
     cls.def(
         "get_tic",
@@ -470,7 +522,8 @@ void define_qual_analysis(py::module_& m) {
     cls.def("__str__", [](const H& s) { return s.text(); });
     cls.def("__repr__", [](const H& s) { return s.text(); });
     def_analysis_fields(cls, kName);
-    def_field(cls, kName, "unique_acquisition_conditions", [](const H& s) { return s.unique; });
+    def_field(cls, kName, "unique_acquisition_conditions",
+              [](const H& s) { return s.objects.unique; });
 }
 
 void define_dad_analysis(py::module_& m) {
@@ -484,8 +537,8 @@ void define_dad_analysis(py::module_& m) {
         "get_chromatogram",
         [](const H& s, const py::object& range) {
             const va::Window w = window_of(range, "extract_wavelength_range");
-            return s.chromatogram([&](io::Reader& r, std::optional<std::span<const double>> axis) {
-                return va::dad_chromatogram(r, s.spectra(), axis, w.min, w.max);
+            return s.chromatogram([&](io::Reader& r, Spectra spectra, Axis axis) {
+                return va::dad_chromatogram(r, spectra, axis, w.min, w.max);
             });
         },
         py::arg("extract_wavelength_range"));
@@ -494,25 +547,14 @@ void define_dad_analysis(py::module_& m) {
         [](const H& s, const py::object& range, const py::object& tolerance_arg) {
             const double tolerance = as_double(tolerance_arg);
             const va::Window w = window_of(range, "extract_wavelength_range");
-            return s.chromatogram([&](io::Reader& r, std::optional<std::span<const double>> axis) {
-                return va::dad_max_plot(r, s.spectra(), axis, w.min, w.max, tolerance);
+            return s.chromatogram([&](io::Reader& r, Spectra spectra, Axis axis) {
+                return va::dad_max_plot(r, spectra, axis, w.min, w.max, tolerance);
             });
         },
         py::arg("extract_wavelength_range"), py::arg("wavelength_tolerance"));
     cls.def(
         "find_nearest_spectrum",
-        [](H& s, const py::object& retention_time) {
-            const double target = as_double(retention_time);
-            std::int64_t found = -1;
-            {
-                py::gil_scoped_release release;
-                found = va::find_nearest_spectrum(s.spectra(), {}, {}, target);
-            }
-            if (found < 0) {
-                raise_exception("No spectrum has retention time information.");
-            }
-            return s.spectrum(static_cast<std::size_t>(found), py::int_(found));
-        },
+        [](H& s, const py::object& retention_time) { return s.find_nearest(retention_time); },
         py::arg("retention_time"));
     cls.def("__str__", [](const H& s) { return s.text_prefix(); });
     cls.def("__repr__", [](const H& s) { return s.text_prefix(); });
