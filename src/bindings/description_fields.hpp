@@ -23,6 +23,7 @@ struct FieldGetter {
     const char* field;        // the class-private name, without the class prefix
     const char* public_name;  // the public property of the analysis, or nullptr
     py::object (*get)(Handle&);
+    bool per_instance = false;  // no class default: a new object for every record
 };
 
 using MeasurementField = FieldGetter<MeasurementDescriptionHandle>;
@@ -63,7 +64,8 @@ inline constexpr std::array<MeasurementField, 15> kMeasurementDescriptionFields{
     {"supplemental_properties", "supplemental_properties",
      [](MeasurementDescriptionHandle& s) {
          return s.supplemental.get(s.core->supplemental_properties);
-     }},
+     },
+     true},
 }};
 
 // The public names are those of QuanAnalysis; the transition flag and the detector type have
@@ -102,7 +104,8 @@ inline constexpr std::array<QuanField, 14> kQuanDescriptionFields{{
     {"concentration", "concentration",
      [](QuanDescriptionHandle& s) { return to_py(s.core->concentration); }},
     {"supplemental_properties", "supplemental_properties",
-     [](QuanDescriptionHandle& s) { return s.supplemental.get(s.core->supplemental_properties); }},
+     [](QuanDescriptionHandle& s) { return s.supplemental.get(s.core->supplemental_properties); },
+     true},
 }};
 
 // The getter of one field by its class-private name.

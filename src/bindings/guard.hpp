@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bindings/error_translation.hpp"
 
@@ -32,6 +33,13 @@ inline std::string mangled(std::string_view class_name, std::string_view name) {
 [[noreturn]] inline void raise_missing_attribute(const char* class_name, const std::string& attr) {
     throw py::attribute_error("'" + std::string(class_name) + "' object has no attribute '" + attr +
                               "'");
+}
+
+// The read-only attribute `_Class__name` of a public class, a plain property: such classes
+// hold no class-level values, so the class itself has no default to answer.
+template <typename PyClass, typename Getter>
+void def_private_field(PyClass& cls, const char* class_name, const char* name, Getter&& getter) {
+    cls.def_property_readonly(mangled(class_name, name).c_str(), std::forward<Getter>(getter));
 }
 
 // A field that exists only once assigned: its value, or the AttributeError.

@@ -159,12 +159,17 @@ void define_measurement(py::module_& m) {
         py::arg("reader"));
 
     using H = MeasurementHandle;
-    vb::def_field(cls, kMeasurement, "measurement_index", [](H& s) { return s.measurement_index; });
-    vb::def_field(cls, kMeasurement, "index", [](H& s) { return s.index; });
-    vb::def_field(cls, kMeasurement, "qual_index_list", [](H& s) { return s.qual_index_list; });
-    vb::def_field(cls, kMeasurement, "dad_index_list", [](H& s) { return s.dad_index_list; });
-    vb::def_field(cls, kMeasurement, "quan_index_list", [](H& s) { return s.quan_index_list; });
-    vb::def_field(cls, kMeasurement, "analog_index_list", [](H& s) { return s.analog_index_list; });
+    vb::def_private_field(cls, kMeasurement, "measurement_index",
+                          [](H& s) { return s.measurement_index; });
+    vb::def_private_field(cls, kMeasurement, "index", [](H& s) { return s.index; });
+    vb::def_private_field(cls, kMeasurement, "qual_index_list",
+                          [](H& s) { return s.qual_index_list; });
+    vb::def_private_field(cls, kMeasurement, "dad_index_list",
+                          [](H& s) { return s.dad_index_list; });
+    vb::def_private_field(cls, kMeasurement, "quan_index_list",
+                          [](H& s) { return s.quan_index_list; });
+    vb::def_private_field(cls, kMeasurement, "analog_index_list",
+                          [](H& s) { return s.analog_index_list; });
 
     def_analysis_kind(cls, "qual", &H::qual_index_list, m.attr("QualAnalysis"), "QualAnalysis");
     def_analysis_kind(cls, "dad", &H::dad_index_list, m.attr("DADAnalysis"), "DADAnalysis");
@@ -370,11 +375,11 @@ void define_vesk_file(py::module_& m) {
             return create_measurement(item(s.table().measurement_index_list, index), index);
         },
         py::arg("index"));
-    vb::def_field(cls, kVeskFile, "file_path", [](H& s) { return s.path(); });
-    vb::def_field(cls, kVeskFile, "reader", [](H& s) {
+    vb::def_private_field(cls, kVeskFile, "file_path", [](H& s) { return s.path(); });
+    vb::def_private_field(cls, kVeskFile, "reader", [](H& s) {
         return vb::assigned_or_missing(s.reader, kVeskFile, vb::mangled(kVeskFile, "reader"));
     });
-    vb::def_field(cls, kVeskFile, "jump_table", [](H& s) {
+    vb::def_private_field(cls, kVeskFile, "jump_table", [](H& s) {
         return vb::assigned_or_missing(s.jump_table, kVeskFile,
                                        vb::mangled(kVeskFile, "jump_table"));
     });

@@ -70,10 +70,10 @@ vb::HandleClass<H> define_analysis(py::module_& m, const char* name) {
         },
         py::arg("function_index"), py::arg("index"));
     cls.def(vb::mangled(name, "read").c_str(), [](H& self) { self.read(); });
-    vb::def_field(cls, name, "function_index", [](H& s) { return s.function_index; });
-    vb::def_field(cls, name, "index", [](H& s) { return s.index; });
-    vb::def_field(cls, name, "reader", [](H& s) { return s.reader; });
-    vb::def_field(cls, name, "chromatogram", [](H& s) { return s.chromatogram; });
+    vb::def_private_field(cls, name, "function_index", [](H& s) { return s.function_index; });
+    vb::def_private_field(cls, name, "index", [](H& s) { return s.index; });
+    vb::def_private_field(cls, name, "reader", [](H& s) { return s.reader; });
+    vb::def_private_field(cls, name, "chromatogram", [](H& s) { return s.chromatogram; });
     cls.def_property_readonly("index", [](H& s) { return s.index; });
     cls.def_property_readonly("chromatogram_points", [](H& s) { return s.chromatogram; });
     return cls;

@@ -1,8 +1,8 @@
 // vesk_data_access._internal._description: the description records of measurements, functions,
 // spectra and acquisition conditions. All reading is done by the core records; this module
 // gives them their Python face: guarded construction, private factories and readers, and every
-// field as a read-only attribute under its class-private name with the class default when the
-// file did not carry it.
+// field as a read-only attribute under its class-private name, which reads the class default on
+// the class itself and wherever the file did not carry the field.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -27,7 +27,20 @@ namespace {
 using vb::ReaderHandle;
 
 using vb::def_field;
+using vb::def_instance_field;
 using vb::HandleClass;
+
+// A field of the shared tables; one that is a new object for every record has no class
+// default.
+template <typename H>
+void def_description_field(HandleClass<H>& cls, const char* class_name,
+                           const vb::FieldGetter<H>& f) {
+    if (f.per_instance) {
+        def_instance_field(cls, class_name, f.field, f.get);
+    } else {
+        def_field(cls, class_name, f.field, f.get);
+    }
+}
 
 void define_measurement_description(py::module_& m) {
     constexpr const char* kName = "MeasurementDescription";
@@ -35,7 +48,7 @@ void define_measurement_description(py::module_& m) {
     HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
     for (const auto& f : vb::kMeasurementDescriptionFields) {
-        def_field(cls, kName, f.field, f.get);
+        def_description_field(cls, kName, f);
     }
 }
 
@@ -44,17 +57,17 @@ void define_function_description(py::module_& m) {
     using H = vb::FunctionDescriptionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    def_field(cls, kName, "is_qual", [](H& s) -> py::object {
+    def_instance_field(cls, kName, "is_qual", [](H& s) -> py::object {
         if (!s.core->is_qual) {
             vb::raise_missing_attribute(kName, vb::mangled(kName, "is_qual"));
         }
         return py::bool_(*s.core->is_qual);
     });
-    def_field(cls, kName, "qual_description", [](H& s) {
+    def_instance_field(cls, kName, "qual_description", [](H& s) {
         return vb::assigned_or_missing(s.qual_description, kName,
                                        vb::mangled(kName, "qual_description"));
     });
-    def_field(cls, kName, "quan_description", [](H& s) {
+    def_instance_field(cls, kName, "quan_description", [](H& s) {
         return vb::assigned_or_missing(s.quan_description, kName,
                                        vb::mangled(kName, "quan_description"));
     });
@@ -76,8 +89,8 @@ void define_qual_description(py::module_& m) {
         s.build_condition_lists();
         return s.condition_list;
     });
-    def_field(cls, kName, "supplemental_properties",
-              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    def_instance_field(cls, kName, "supplemental_properties",
+                       [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
 }
 
 void define_quan_description(py::module_& m) {
@@ -86,7 +99,7 @@ void define_quan_description(py::module_& m) {
     HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
     for (const auto& f : vb::kQuanDescriptionFields) {
-        def_field(cls, kName, f.field, f.get);
+        def_description_field(cls, kName, f);
     }
 }
 
@@ -128,9 +141,8 @@ void define_spectrum_description(py::module_& m) {
               [](H& s) { return s.core->acquisition_condition_index; });
     // The one field another module writes: the qualitative analysis links each spectrum to
     // its acquisition condition.
-    cls.def_property(
-        vb::mangled(kName, "acquisition_condition").c_str(),
-        [](H& s) { return s.acquisition_condition; },
+    vb::def_writable_field(
+        cls, kName, "acquisition_condition", [](H& s) { return s.acquisition_condition; },
         [](H& s, py::object value) { s.acquisition_condition = std::move(value); });
     def_field(cls, kName, "has_total_ion_base_peak",
               [](H& s) { return s.core->has_total_ion_base_peak; });
@@ -140,8 +152,8 @@ void define_spectrum_description(py::module_& m) {
               [](H& s) { return vb::float_or_int_zero(s.core->base_peak_mz); });
     def_field(cls, kName, "base_peak_intensity",
               [](H& s) { return vb::float_or_int_zero(s.core->base_peak_intensity); });
-    def_field(cls, kName, "supplemental_properties",
-              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    def_instance_field(cls, kName, "supplemental_properties",
+                       [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
 }
 
 // Equality as the condition records define it: False for any object that is not an instance
