@@ -438,8 +438,11 @@ std::shared_ptr<Handle> create_analysis(py::object function_index, py::object in
     return self;
 }
 
-template <typename Handle>
-void def_analysis_common(HandleClass<Handle>& cls, const char* name) {
+// What both analyses begin with, in their members' order: the guard, the factory and
+// `__read`, the properties `index` and `supplemental_properties`, the class's own properties
+// (`more_properties`), then get_spectra_count and get_spectrum.
+template <typename Handle, typename More>
+void def_analysis_start(HandleClass<Handle>& cls, const char* name, More&& more_properties) {
     add_construction_guard(cls);
     def_classmethod(
         cls, mangled(name, "create_instance"),
@@ -448,15 +451,19 @@ void def_analysis_common(HandleClass<Handle>& cls, const char* name) {
         },
         py::arg("function_index"), py::arg("index"));
     cls.def(mangled(name, "read").c_str(), [](Handle& self) { self.read(); });
-}
-
-template <typename Handle>
-void def_analysis_properties(HandleClass<Handle>& cls) {
     cls.def_property_readonly("index", [](const Handle& s) { return s.index; });
     cls.def_property_readonly("supplemental_properties", [](const Handle& s) {
         QualDescriptionHandle& d = s.qual_description();
         return d.supplemental.get(d.core->supplemental_properties);
     });
+    more_properties(cls);
+    cls.def("get_spectra_count", [](const Handle& s) { return s.count(); });
+    cls.def(
+        "get_spectrum",
+        [](Handle& s, const py::object& index) {
+            return s.spectrum(checked_index(index, s.count()), index);
+        },
+        py::arg("index"));
 }
 
 template <typename Handle>
@@ -467,26 +474,14 @@ void def_analysis_fields(HandleClass<Handle>& cls, const char* name) {
     def_field(cls, name, "spectrum_index_list", [](Handle& s) { return all_entries(s); });
 }
 
-template <typename Handle>
-void def_spectrum_access(HandleClass<Handle>& cls) {
-    cls.def("get_spectra_count", [](const Handle& s) { return s.count(); });
-    cls.def(
-        "get_spectrum",
-        [](Handle& s, const py::object& index) {
-            return s.spectrum(checked_index(index, s.count()), index);
-        },
-        py::arg("index"));
-}
-
 void define_qual_analysis(py::module_& m) {
     constexpr const char* kName = "QualAnalysis";
     using H = QualAnalysisHandle;
     HandleClass<H> cls(m, kName);
-    def_analysis_common(cls, kName);
-    def_analysis_properties(cls);
-    cls.def_property_readonly("unique_acquisition_conditions",
-                              [](const H& s) { return s.objects.unique; });
-    def_spectrum_access(cls);
+    def_analysis_start(cls, kName, [](HandleClass<H>& c) {
+        c.def_property_readonly("unique_acquisition_conditions",
+                                [](const H& s) { return s.objects.unique; });
+    });
     cls.def(
         "get_tic",
         [](const H& s, const py::object& condition, const py::object& range) {
@@ -530,9 +525,7 @@ void define_dad_analysis(py::module_& m) {
     constexpr const char* kName = "DADAnalysis";
     using H = DadAnalysisHandle;
     HandleClass<H> cls(m, kName);
-    def_analysis_common(cls, kName);
-    def_analysis_properties(cls);
-    def_spectrum_access(cls);
+    def_analysis_start(cls, kName, [](HandleClass<H>&) {});
     cls.def(
         "get_chromatogram",
         [](const H& s, const py::object& range) {
