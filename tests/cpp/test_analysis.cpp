@@ -262,13 +262,13 @@ using analysis::Condition;
 using vesk::records::SpectrumDescription;
 using vesk::structure::SpectrumIndexEntry;
 
-struct Spec {
+struct SpectrumValues {
     std::optional<std::uint16_t> ms_level;
     std::int64_t polarity = 0;
     std::optional<double> collision_energy;
 };
 
-std::vector<SpectrumIndexEntry> spectra_of(const std::vector<Spec>& specs) {
+std::vector<SpectrumIndexEntry> spectra_of(const std::vector<SpectrumValues>& specs) {
     std::vector<SpectrumIndexEntry> spectra;
     for (std::size_t i = 0; i < specs.size(); ++i) {
         SpectrumIndexEntry e;
@@ -284,7 +284,7 @@ std::vector<SpectrumIndexEntry> spectra_of(const std::vector<Spec>& specs) {
 constexpr std::int64_t kPositive = 1;
 constexpr std::int64_t kNegative = 2;
 
-analysis::ConditionGroups derived(const std::vector<Spec>& specs) {
+analysis::ConditionGroups derived(const std::vector<SpectrumValues>& specs) {
     return analysis::group_conditions(vesk::records::QualDescription{}, spectra_of(specs));
 }
 
@@ -322,7 +322,7 @@ TEST(ConditionGroups, StoredConditionsAreIndexedNeverMerged) {
             std::make_shared<vesk::records::AcquisitionCondition>());
     }
     auto with_indices = [](const std::vector<std::int32_t>& indices) {
-        auto spectra = spectra_of(std::vector<Spec>(indices.size()));
+        auto spectra = spectra_of(std::vector<SpectrumValues>(indices.size()));
         for (std::size_t i = 0; i < indices.size(); ++i) {
             spectra[i].spectrum_description->acquisition_condition_index = indices[i];
         }
@@ -721,7 +721,7 @@ TEST(Xic, BatchServesEachRequestAsIfAlone) {
 }
 
 TEST(QualChromatograms, StoredTraceAndNearestSpectrum) {
-    auto spectra = spectra_of(std::vector<Spec>(4));
+    auto spectra = spectra_of(std::vector<SpectrumValues>(4));
     const std::vector<std::optional<double>> rts = {1.0, std::nullopt, 3.0, 2.0};
     for (std::size_t i = 0; i < 4; ++i) {
         spectra[i].spectrum_description->retention_time = rts[i];

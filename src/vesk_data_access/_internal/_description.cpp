@@ -1,8 +1,8 @@
 // vesk_data_access._internal._description: the description records of measurements, functions,
 // spectra and acquisition conditions. All reading is done by the core records; this module
 // gives them their Python face: guarded construction, private factories and readers, and every
-// field as a read-only attribute under its class-private name with the class default when the
-// file did not carry it.
+// field as a read-only attribute under its class-private name, which reads the class default on
+// the class itself and wherever the file did not carry the field.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -26,6 +26,7 @@ namespace {
 using vb::ReaderHandle;
 
 using vb::def_field;
+using vb::def_instance_field;
 using vb::HandleClass;
 
 void define_measurement_description(py::module_& m) {
@@ -57,8 +58,8 @@ void define_measurement_description(py::module_& m) {
     });
     def_field(cls, kName, "source_file_definition",
               [](H& s) { return vb::to_py(s.core->source_file_definition); });
-    def_field(cls, kName, "supplemental_properties",
-              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    def_instance_field(cls, kName, "supplemental_properties",
+                       [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
 }
 
 void define_function_description(py::module_& m) {
@@ -66,17 +67,17 @@ void define_function_description(py::module_& m) {
     using H = vb::FunctionDescriptionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    def_field(cls, kName, "is_qual", [](H& s) -> py::object {
+    def_instance_field(cls, kName, "is_qual", [](H& s) -> py::object {
         if (!s.core->is_qual) {
             vb::raise_missing_attribute(kName, vb::mangled(kName, "is_qual"));
         }
         return py::bool_(*s.core->is_qual);
     });
-    def_field(cls, kName, "qual_description", [](H& s) {
+    def_instance_field(cls, kName, "qual_description", [](H& s) {
         return vb::assigned_or_missing(s.qual_description, kName,
                                        vb::mangled(kName, "qual_description"));
     });
-    def_field(cls, kName, "quan_description", [](H& s) {
+    def_instance_field(cls, kName, "quan_description", [](H& s) {
         return vb::assigned_or_missing(s.quan_description, kName,
                                        vb::mangled(kName, "quan_description"));
     });
@@ -98,8 +99,8 @@ void define_qual_description(py::module_& m) {
         s.build_condition_lists();
         return s.condition_list;
     });
-    def_field(cls, kName, "supplemental_properties",
-              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    def_instance_field(cls, kName, "supplemental_properties",
+                       [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
 }
 
 void define_quan_description(py::module_& m) {
@@ -129,8 +130,8 @@ void define_quan_description(py::module_& m) {
     def_field(cls, kName, "polarity_type",
               [](H& s) { return vb::enum_member(vf::kPolarityTypes, s.core->polarity_type); });
     def_field(cls, kName, "concentration", [](H& s) { return vb::to_py(s.core->concentration); });
-    def_field(cls, kName, "supplemental_properties",
-              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    def_instance_field(cls, kName, "supplemental_properties",
+                       [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
 }
 
 void define_spectrum_description(py::module_& m) {
@@ -171,9 +172,8 @@ void define_spectrum_description(py::module_& m) {
               [](H& s) { return s.core->acquisition_condition_index; });
     // The one field another module writes: the qualitative analysis links each spectrum to
     // its acquisition condition.
-    cls.def_property(
-        vb::mangled(kName, "acquisition_condition").c_str(),
-        [](H& s) { return s.acquisition_condition; },
+    vb::def_writable_field(
+        cls, kName, "acquisition_condition", [](H& s) { return s.acquisition_condition; },
         [](H& s, py::object value) { s.acquisition_condition = std::move(value); });
     def_field(cls, kName, "has_total_ion_base_peak",
               [](H& s) { return s.core->has_total_ion_base_peak; });
@@ -183,8 +183,8 @@ void define_spectrum_description(py::module_& m) {
               [](H& s) { return vb::float_or_int_zero(s.core->base_peak_mz); });
     def_field(cls, kName, "base_peak_intensity",
               [](H& s) { return vb::float_or_int_zero(s.core->base_peak_intensity); });
-    def_field(cls, kName, "supplemental_properties",
-              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    def_instance_field(cls, kName, "supplemental_properties",
+                       [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
 }
 
 // Equality as the condition records define it: False for any object that is not an instance
