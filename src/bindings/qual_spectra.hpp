@@ -104,9 +104,11 @@ template <typename Handle>
 void def_text_and_fields(HandleClass<Handle>& cls, const char* name) {
     cls.def("__str__", [](Handle& self) { return points_text(self); });
     cls.def("__repr__", [](Handle& self) { return points_text(self); });
-    def_field(cls, name, "spectrum_index", [](const Handle& s) { return s.spectrum_index; });
-    def_field(cls, name, "index", [](const Handle& s) { return s.index; });
-    def_field(cls, name, "spectrum_points", [](const Handle& s) { return s.spectrum_points; });
+    def_instance_field(cls, name, "spectrum_index",
+                       [](const Handle& s) { return s.spectrum_index; });
+    def_instance_field(cls, name, "index", [](const Handle& s) { return s.index; });
+    def_instance_field(cls, name, "spectrum_points",
+                       [](const Handle& s) { return s.spectrum_points; });
 }
 
 inline std::shared_ptr<SpectrumHandle> make_spectrum(py::object spectrum_index, py::object index) {
@@ -180,7 +182,7 @@ inline void define_dad_spectrum(py::module_& m) {
                               [](const H& s) { return supplemental_of(s); });
     cls.def("get_spectrum_points", [](H& s) { return s.points(); });
     def_text_and_fields(cls, kName);
-    def_field(cls, kName, "wavelength_arr", [](const H& s) { return s.wavelength_arr; });
+    def_instance_field(cls, kName, "wavelength_arr", [](const H& s) { return s.wavelength_arr; });
 }
 
 }  // namespace vesk::bindings::qual

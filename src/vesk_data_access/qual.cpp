@@ -468,10 +468,11 @@ void def_analysis_start(HandleClass<Handle>& cls, const char* name, More&& more_
 
 template <typename Handle>
 void def_analysis_fields(HandleClass<Handle>& cls, const char* name) {
-    def_field(cls, name, "function_index", [](const Handle& s) { return s.function_index; });
-    def_field(cls, name, "index", [](const Handle& s) { return s.index; });
-    def_field(cls, name, "reader", [](const Handle& s) { return s.reader; });
-    def_field(cls, name, "spectrum_index_list", [](Handle& s) { return all_entries(s); });
+    def_instance_field(cls, name, "function_index",
+                       [](const Handle& s) { return s.function_index; });
+    def_instance_field(cls, name, "index", [](const Handle& s) { return s.index; });
+    def_instance_field(cls, name, "reader", [](const Handle& s) { return s.reader; });
+    def_instance_field(cls, name, "spectrum_index_list", [](Handle& s) { return all_entries(s); });
 }
 
 void define_qual_analysis(py::module_& m) {
@@ -517,8 +518,8 @@ void define_qual_analysis(py::module_& m) {
     cls.def("__str__", [](const H& s) { return s.text(); });
     cls.def("__repr__", [](const H& s) { return s.text(); });
     def_analysis_fields(cls, kName);
-    def_field(cls, kName, "unique_acquisition_conditions",
-              [](const H& s) { return s.objects.unique; });
+    def_instance_field(cls, kName, "unique_acquisition_conditions",
+                       [](const H& s) { return s.objects.unique; });
 }
 
 void define_dad_analysis(py::module_& m) {
@@ -588,7 +589,7 @@ void define_filter_option(py::module_& m) {
         auto get = [member](const H& s) { return s.*member; };
         cls.def_property(field, get,
                          [member](H& s, py::object value) { s.*member = std::move(value); });
-        def_field(cls, kName, field, get);
+        def_instance_field(cls, kName, field, get);
     };
     property("extract_mz_range", &H::extract_mz_range);
     property("acquisition_condition", &H::acquisition_condition);
