@@ -298,7 +298,7 @@ struct QualAnalysisHandle : AnalysisHandle {
         std::vector<py::object> conditions;
         std::vector<py::object> options_list;
         for (Py_ssize_t j = 0; j < n; ++j) {
-            py::object option = checked(PySequence_GetItem(options.ptr(), j));
+            py::object option = checked(PyObject_GetItem(options.ptr(), py::int_(j).ptr()));
             if (option.is_none()) {
                 raise_exception("element of chromatogram_filter_options should not be null");
             }
