@@ -13,15 +13,14 @@ against a baseline taken in the same run, in C++ alone, with one reused Zstandar
 get_tic + get_bpc decode nothing; their time is shown on its own.
 """
 
-import gc
 import itertools
 import json
 import random
 import sys
-import time
 from pathlib import Path
 
 import _bench_decode
+from timing import best_time
 
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests"))
 
@@ -41,22 +40,6 @@ DAD_SPECTRA = 2_000
 WAVELENGTHS = 256
 VERSION = 1
 DATA = Path(__file__).resolve().parent / "data"
-REPEAT = 5
-
-
-def best_time(run):
-    best = float("inf")
-    for _ in range(REPEAT):
-        gc.collect()
-        gc.disable()
-        start = time.perf_counter()
-        run()
-        elapsed = time.perf_counter() - start
-        gc.enable()
-        best = min(best, elapsed)
-    return best
-
-
 def _spectrum_block(content: bytes) -> bytes:
     frame = v.zstd_frame(content)
     return v.symbol(13) + v.tiny(1) + v.symbol(52) + v.int32(len(frame)) + frame + v.symbol(14)

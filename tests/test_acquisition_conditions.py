@@ -7,7 +7,7 @@ import pytest
 
 from analysis_fixtures import open_qual
 from analysis_fixtures import spectrum as S
-from record_helpers import read_description
+from record_helpers import fold, h, read_description
 from vesk_data_access import qual
 from vesk_data_access.common import PolarityTypes, SpectrumTypes, ValueRange
 from vesk_writer import records as r
@@ -24,38 +24,30 @@ def create(cls, argument):
 
 
 @pytest.fixture
-def vendor_record(make_reader):
-    def make(**fields):
-        record, _ = read_description(make_reader, "VendorSpecificAdditionalCondition",
-                                     r.vendor_condition(**fields))
-        return record
+def record(make_reader):
+    """record(kind, **fields): a VendorSpecificAdditionalCondition ("vendor") or
+    TripleQScanCondition ("scan") record read from its bytes."""
+    def make(kind, **fields):
+        name, build = {"vendor": ("VendorSpecificAdditionalCondition", r.vendor_condition),
+                       "scan": ("TripleQScanCondition", r.triple_q_condition)}[kind]
+        return read_description(make_reader, name, build(**fields))[0]
     return make
 
 
 @pytest.fixture
-def scan_record(make_reader):
-    def make(**fields):
-        record, _ = read_description(make_reader, "TripleQScanCondition",
-                                     r.triple_q_condition(**fields))
-        return record
-    return make
+def vendor_record(record):
+    return lambda **fields: record("vendor", **fields)
 
 
-def fold(*hashes):
-    result = 1
-    for h in hashes:
-        result = 31 * result + h
-    return result
-
-
-def field_hash(value):
-    return 0 if value is None else hash(value)
+@pytest.fixture
+def scan_record(record):
+    return lambda **fields: record("scan", **fields)
 
 
 def condition_hash(c):
     fields = [c.ms_level, c.polarity, c.collision_energy, c.precursor_value,
               c.original_measured_spectrum_type, c.precursor_range, c.mass_range]
-    return fold(*map(field_hash, fields), hash(tuple(c.additional_conditions)))
+    return fold(*map(h, fields), hash(tuple(c.additional_conditions)))
 
 
 def only(write_file, **fields):

@@ -117,6 +117,8 @@ def test_multiple_xic_serves_each_option_alone(run):
         assert rows(run.get_xic(option)) == rows(alone)
     assert rows(run.get_multiple_xic(chromatogram_filter_options=tuple(options))[1]) == rows(
         result[1])
+    # Anything with a length and integer indexing from 0 serves.
+    assert rows(run.get_multiple_xic({0: options[1]})[0]) == rows(result[1])
 
 
 def test_xic_of_a_condition_no_spectrum_has(write_file, run):

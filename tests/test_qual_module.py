@@ -82,15 +82,26 @@ def test_construction_refused(cls):
         cls.__mro__[1].__new__(cls)
 
 
+@pytest.mark.parametrize("name, members", CLASSES, ids=[c for c, _ in CLASSES])
+def test_no_class_level_fields(name, members):
+    cls = getattr(qual, name)
+    fields = [n for n in vars(cls) if n.startswith(f"_{name}__") and n != f"_{name}__read"
+              and not n.endswith("__create_instance")]
+    assert fields
+    assert [n for n in fields if hasattr(cls, n)] == []
+
+
 def test_properties_are_read_only(write_file):
     a = open_qual(write_file, [S(ms_level=2)])
     objects = [a, a.get_spectrum(0), a.unique_acquisition_conditions[0],
                qual.WatersMassLynxCondition._WatersMassLynxCondition__create_instance(1.0)]
     for obj in objects:
-        for name, value in vars(type(obj)).items():
-            if isinstance(value, property):
-                with pytest.raises(AttributeError):
-                    setattr(obj, name, None)
+        fields = [name for name, value in vars(type(obj)).items()
+                  if hasattr(type(value), "__set__")]
+        assert "index" in fields or "ms_level" in fields or "cone_voltage" in fields
+        for name in fields:
+            with pytest.raises(AttributeError):
+                setattr(obj, name, None)
 
 
 # ---------------------------------------------------------------- ChromatogramFilterOption

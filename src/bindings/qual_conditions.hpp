@@ -354,7 +354,7 @@ void define_additional(py::module_& m) {
     for (int i = 0; i < spec.field_count; ++i) {
         auto get = [i](const H& self) { return self.fields[i]; };
         cls.def_property_readonly(spec.fields[i].name, get);
-        cls.def_property_readonly(mangled(name, spec.fields[i].name).c_str(), get);
+        def_instance_field(cls, name, spec.fields[i].name, get);
     }
     cls.def("__hash__", [](const H& self) { return additional_hash(K, self); });
     cls.def(
@@ -578,11 +578,10 @@ inline void define_acquisition_condition(py::module_& m) {
     for (std::size_t i = 0; i < kConditionFields.size(); ++i) {
         auto get = [i](const H& self) { return self.fields[i]; };
         cls.def_property_readonly(kConditionFields[i], get);
-        cls.def_property_readonly(mangled(name, kConditionFields[i]).c_str(), get);
+        def_instance_field(cls, name, kConditionFields[i], get);
     }
     cls.def_property_readonly("additional_conditions", [](H& self) { return self.list(); });
-    cls.def_property_readonly(mangled(name, "additional_conditions").c_str(),
-                              [](H& self) { return self.list(); });
+    def_instance_field(cls, name, "additional_conditions", [](H& self) { return self.list(); });
     cls.def("__hash__", [](const H& self) { return condition_hash(self); });
     cls.def(
         "__eq__", [](H& self, const py::object& other) { return condition_equal(self, other); },

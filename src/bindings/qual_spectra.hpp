@@ -39,43 +39,44 @@ inline py::object decode_points(SpectrumIndexHandle& entry, std::int64_t positio
     return spectrum_points(points);
 }
 
-struct SpectrumHandle {
+// What both spectrum classes hold: the entry, the index and the points once decoded.
+struct SpectrumBase {
     py::object spectrum_index;  // SpectrumIndex
     py::object index;
     py::object spectrum_points = py::none();
 
-    SpectrumDescriptionHandle& description() const {
+    [[nodiscard]] SpectrumDescriptionHandle& description() const {
         return index_entry(spectrum_index, "spectrum_description").description();
     }
-    py::object points() {
+    // The kept points, decoded first when there are none: with the DAD decoder over the
+    // wavelengths that `axis()` gives at the time of decoding, or the plain decoder for none.
+    template <typename Axis>
+    py::object kept_points(Axis&& axis) {
         if (spectrum_points.is_none()) {
             SpectrumIndexHandle& entry = index_entry(spectrum_index, "reader");
-            spectrum_points = decode_points(entry, entry.position, std::nullopt);
+            spectrum_points = decode_points(entry, entry.position, axis());
         }
         return spectrum_points;
     }
 };
 
-struct DadSpectrumHandle {
-    py::object spectrum_index;  // SpectrumIndex
-    py::object index;
-    py::object wavelength_arr;  // the function's list, or None
-    py::object spectrum_points = py::none();
-
-    SpectrumDescriptionHandle& description() const {
-        return index_entry(spectrum_index, "spectrum_description").description();
-    }
+struct SpectrumHandle : SpectrumBase {
     py::object points() {
-        if (spectrum_points.is_none()) {
-            SpectrumIndexHandle& entry = index_entry(spectrum_index, "reader");
-            // The wavelengths as the list holds them now.
+        return kept_points([] { return std::optional<std::vector<double>>(); });
+    }
+};
+
+struct DadSpectrumHandle : SpectrumBase {
+    py::object wavelength_arr;  // the function's list, or None
+
+    py::object points() {
+        return kept_points([this] {
             std::optional<std::vector<double>> wavelengths;
             if (!wavelength_arr.is_none()) {
                 wavelengths = doubles_of(wavelength_arr);
             }
-            spectrum_points = decode_points(entry, entry.position, wavelengths);
-        }
-        return spectrum_points;
+            return wavelengths;
+        });
     }
 };
 
@@ -89,10 +90,25 @@ std::string points_text(Handle& self) {
     return "[" + py::cast<std::string>(py::str(self.index)) + "] " + std::to_string(n) + " points";
 }
 
+inline py::object retention_time_of(const SpectrumBase& s) {
+    return to_py(s.description().core->retention_time);
+}
+
+inline py::object supplemental_of(const SpectrumBase& s) {
+    SpectrumDescriptionHandle& d = s.description();
+    return d.supplemental.get(d.core->supplemental_properties);
+}
+
+// The text form and the private fields both classes have.
 template <typename Handle>
-void def_text(HandleClass<Handle>& cls) {
+void def_text_and_fields(HandleClass<Handle>& cls, const char* name) {
     cls.def("__str__", [](Handle& self) { return points_text(self); });
     cls.def("__repr__", [](Handle& self) { return points_text(self); });
+    def_instance_field(cls, name, "spectrum_index",
+                       [](const Handle& s) { return s.spectrum_index; });
+    def_instance_field(cls, name, "index", [](const Handle& s) { return s.index; });
+    def_instance_field(cls, name, "spectrum_points",
+                       [](const Handle& s) { return s.spectrum_points; });
 }
 
 inline std::shared_ptr<SpectrumHandle> make_spectrum(py::object spectrum_index, py::object index) {
@@ -128,17 +144,14 @@ inline void define_spectrum(py::module_& m) {
                               [](const H& s) { return s.description().acquisition_condition; });
     cls.def_property_readonly(
         "precursor_index", [](const H& s) { return to_py(s.description().core->precursor_index); });
-    cls.def_property_readonly(
-        "retention_time", [](const H& s) { return to_py(s.description().core->retention_time); });
+    cls.def_property_readonly("retention_time", [](const H& s) { return retention_time_of(s); });
     cls.def_property_readonly("product_indices",
                               [](const H& s) { return s.description().products(); });
     cls.def_property_readonly("spectrum_type", [](const H& s) {
         return enum_member(format::kSpectrumTypes, s.description().core->spectrum_type);
     });
-    cls.def_property_readonly("supplemental_properties", [](const H& s) {
-        SpectrumDescriptionHandle& d = s.description();
-        return d.supplemental.get(d.core->supplemental_properties);
-    });
+    cls.def_property_readonly("supplemental_properties",
+                              [](const H& s) { return supplemental_of(s); });
     cls.def("get_spectrum_points", [](H& s) { return s.points(); });
     cls.def("get_profile_spectrum_points", [](H& s) {
         SpectrumIndexHandle& entry = index_entry(s.spectrum_index, "profile_position");
@@ -147,10 +160,7 @@ inline void define_spectrum(py::module_& m) {
         }
         return decode_points(entry, entry.profile_position, std::nullopt);
     });
-    def_text(cls);
-    def_field(cls, kName, "spectrum_index", [](const H& s) { return s.spectrum_index; });
-    def_field(cls, kName, "index", [](const H& s) { return s.index; });
-    def_field(cls, kName, "spectrum_points", [](const H& s) { return s.spectrum_points; });
+    def_text_and_fields(cls, kName);
 }
 
 inline void define_dad_spectrum(py::module_& m) {
@@ -167,18 +177,12 @@ inline void define_dad_spectrum(py::module_& m) {
         },
         py::arg("spectrum_index"), py::arg("index"), py::arg("wavelength_arr"));
     cls.def_property_readonly("index", [](const H& s) { return s.index; });
-    cls.def_property_readonly(
-        "retention_time", [](const H& s) { return to_py(s.description().core->retention_time); });
-    cls.def_property_readonly("supplemental_properties", [](const H& s) {
-        SpectrumDescriptionHandle& d = s.description();
-        return d.supplemental.get(d.core->supplemental_properties);
-    });
+    cls.def_property_readonly("retention_time", [](const H& s) { return retention_time_of(s); });
+    cls.def_property_readonly("supplemental_properties",
+                              [](const H& s) { return supplemental_of(s); });
     cls.def("get_spectrum_points", [](H& s) { return s.points(); });
-    def_text(cls);
-    def_field(cls, kName, "spectrum_index", [](const H& s) { return s.spectrum_index; });
-    def_field(cls, kName, "index", [](const H& s) { return s.index; });
-    def_field(cls, kName, "wavelength_arr", [](const H& s) { return s.wavelength_arr; });
-    def_field(cls, kName, "spectrum_points", [](const H& s) { return s.spectrum_points; });
+    def_text_and_fields(cls, kName);
+    def_instance_field(cls, kName, "wavelength_arr", [](const H& s) { return s.wavelength_arr; });
 }
 
 }  // namespace vesk::bindings::qual

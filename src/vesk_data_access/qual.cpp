@@ -298,7 +298,7 @@ struct QualAnalysisHandle : AnalysisHandle {
         std::vector<py::object> conditions;
         std::vector<py::object> options_list;
         for (Py_ssize_t j = 0; j < n; ++j) {
-            py::object option = checked(PySequence_GetItem(options.ptr(), j));
+            py::object option = checked(PyObject_GetItem(options.ptr(), py::int_(j).ptr()));
             if (option.is_none()) {
                 raise_exception("element of chromatogram_filter_options should not be null");
             }
@@ -438,8 +438,11 @@ std::shared_ptr<Handle> create_analysis(py::object function_index, py::object in
     return self;
 }
 
-template <typename Handle>
-void def_analysis_common(HandleClass<Handle>& cls, const char* name) {
+// What both analyses begin with, in their members' order: the guard, the factory and
+// `__read`, the properties `index` and `supplemental_properties`, the class's own properties
+// (`more_properties`), then get_spectra_count and get_spectrum.
+template <typename Handle, typename More>
+void def_analysis_start(HandleClass<Handle>& cls, const char* name, More&& more_properties) {
     add_construction_guard(cls);
     def_classmethod(
         cls, mangled(name, "create_instance"),
@@ -448,27 +451,12 @@ void def_analysis_common(HandleClass<Handle>& cls, const char* name) {
         },
         py::arg("function_index"), py::arg("index"));
     cls.def(mangled(name, "read").c_str(), [](Handle& self) { self.read(); });
-}
-
-template <typename Handle>
-void def_analysis_properties(HandleClass<Handle>& cls) {
     cls.def_property_readonly("index", [](const Handle& s) { return s.index; });
     cls.def_property_readonly("supplemental_properties", [](const Handle& s) {
         QualDescriptionHandle& d = s.qual_description();
         return d.supplemental.get(d.core->supplemental_properties);
     });
-}
-
-template <typename Handle>
-void def_analysis_fields(HandleClass<Handle>& cls, const char* name) {
-    def_field(cls, name, "function_index", [](const Handle& s) { return s.function_index; });
-    def_field(cls, name, "index", [](const Handle& s) { return s.index; });
-    def_field(cls, name, "reader", [](const Handle& s) { return s.reader; });
-    def_field(cls, name, "spectrum_index_list", [](Handle& s) { return all_entries(s); });
-}
-
-template <typename Handle>
-void def_spectrum_access(HandleClass<Handle>& cls) {
+    more_properties(cls);
     cls.def("get_spectra_count", [](const Handle& s) { return s.count(); });
     cls.def(
         "get_spectrum",
@@ -478,15 +466,23 @@ void def_spectrum_access(HandleClass<Handle>& cls) {
         py::arg("index"));
 }
 
+template <typename Handle>
+void def_analysis_fields(HandleClass<Handle>& cls, const char* name) {
+    def_instance_field(cls, name, "function_index",
+                       [](const Handle& s) { return s.function_index; });
+    def_instance_field(cls, name, "index", [](const Handle& s) { return s.index; });
+    def_instance_field(cls, name, "reader", [](const Handle& s) { return s.reader; });
+    def_instance_field(cls, name, "spectrum_index_list", [](Handle& s) { return all_entries(s); });
+}
+
 void define_qual_analysis(py::module_& m) {
     constexpr const char* kName = "QualAnalysis";
     using H = QualAnalysisHandle;
     HandleClass<H> cls(m, kName);
-    def_analysis_common(cls, kName);
-    def_analysis_properties(cls);
-    cls.def_property_readonly("unique_acquisition_conditions",
-                              [](const H& s) { return s.objects.unique; });
-    def_spectrum_access(cls);
+    def_analysis_start(cls, kName, [](HandleClass<H>& c) {
+        c.def_property_readonly("unique_acquisition_conditions",
+                                [](const H& s) { return s.objects.unique; });
+    });
     cls.def(
         "get_tic",
         [](const H& s, const py::object& condition, const py::object& range) {
@@ -522,17 +518,15 @@ void define_qual_analysis(py::module_& m) {
     cls.def("__str__", [](const H& s) { return s.text(); });
     cls.def("__repr__", [](const H& s) { return s.text(); });
     def_analysis_fields(cls, kName);
-    def_field(cls, kName, "unique_acquisition_conditions",
-              [](const H& s) { return s.objects.unique; });
+    def_instance_field(cls, kName, "unique_acquisition_conditions",
+                       [](const H& s) { return s.objects.unique; });
 }
 
 void define_dad_analysis(py::module_& m) {
     constexpr const char* kName = "DADAnalysis";
     using H = DadAnalysisHandle;
     HandleClass<H> cls(m, kName);
-    def_analysis_common(cls, kName);
-    def_analysis_properties(cls);
-    def_spectrum_access(cls);
+    def_analysis_start(cls, kName, [](HandleClass<H>&) {});
     cls.def(
         "get_chromatogram",
         [](const H& s, const py::object& range) {
@@ -595,7 +589,7 @@ void define_filter_option(py::module_& m) {
         auto get = [member](const H& s) { return s.*member; };
         cls.def_property(field, get,
                          [member](H& s, py::object value) { s.*member = std::move(value); });
-        def_field(cls, kName, field, get);
+        def_instance_field(cls, kName, field, get);
     };
     property("extract_mz_range", &H::extract_mz_range);
     property("acquisition_condition", &H::acquisition_condition);
