@@ -206,34 +206,37 @@ class Measurement:
 class _Body:
     """The bytes between the file's description block and its measurement index block."""
 
-    def __init__(self, start: int):
+    def __init__(self, start: int, record: list | None = None):
         self.start = start
         self.data = bytearray()
+        self.record = record
 
-    def place(self, block: bytes) -> int:
+    def place(self, block: bytes, what=None, kind: str = "") -> int:
         """Appends `block`; returns its absolute position."""
         at = self.start + len(self.data)
         self.data += block
+        if self.record is not None:
+            self.record.append((kind, what, at, len(block)))
         return at
 
 
 def _place_qual(body: _Body, function: QualFunction, wide: bool) -> int:
     positions, profiles = [], []
     for s in function.spectra:
-        at = body.place(s.block)
+        at = body.place(s.block, s, "spectrum")
         positions.append(at)
-        profiles.append(body.place(s.profile) if s.profile is not None else at)
+        profiles.append(body.place(s.profile, s, "profile") if s.profile is not None else at)
     has_profile = function.has_profile
     if has_profile is None:
         has_profile = any(s.profile is not None for s in function.spectra)
     index_at = body.start + len(body.data)
     if function.index_override is not None:
-        return body.place(function.index_override)
+        return body.place(function.index_override, function, "spectrum index")
     origin = index_at + 2
     block = spectrum_index_block([p - origin for p in positions],
                                  [s.description_record(wide) for s in function.spectra],
                                  [p - origin for p in profiles] if has_profile else None)
-    return body.place(block)
+    return body.place(block, function, "spectrum index")
 
 
 def _place_measurement(body: _Body, m: Measurement, version) -> int:
@@ -244,12 +247,13 @@ def _place_measurement(body: _Body, m: Measurement, version) -> int:
             positions.append(_place_qual(body, fn, wide))
             records.append(fn.description_record())
         else:
-            positions.append(body.place(fn.chromatogram))
+            positions.append(body.place(fn.chromatogram, fn, "chromatogram"))
             records.append(fn.description_record(version))
     if m.index_override is not None:
-        return body.place(m.index_override)
+        return body.place(m.index_override, m, "function index")
     origin = body.start + len(body.data) + 2
-    return body.place(function_index_block([p - origin for p in positions], records))
+    return body.place(function_index_block([p - origin for p in positions], records), m,
+                      "function index")
 
 
 def body_start(version=(3, 6, 0), **file_kwargs) -> int:
@@ -260,9 +264,12 @@ def body_start(version=(3, 6, 0), **file_kwargs) -> int:
     return start - f.JUMP_TABLE_SIZE if f.at_least(version, 3) else start
 
 
-def build_file(measurements: Sequence[Measurement], version=(3, 6, 0), **file_kwargs) -> bytes:
-    """A whole file holding `measurements` (keyword arguments go to `files.vesk_file`)."""
-    body = _Body(body_start(version, **file_kwargs))
+def build_file(measurements: Sequence[Measurement], version=(3, 6, 0), *,
+               record: list | None = None, **file_kwargs) -> bytes:
+    """A whole file holding `measurements` (keyword arguments go to `files.vesk_file`).
+    `record`, a list, receives (kind, object, absolute position, size) for every block placed:
+    kinds "spectrum", "profile", "spectrum index", "chromatogram", "function index"."""
+    body = _Body(body_start(version, **file_kwargs), record)
     entries = []
     for m in measurements:
         at = _place_measurement(body, m, version)
