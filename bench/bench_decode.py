@@ -11,29 +11,12 @@ Two more times separate the costs: the reader only opening and closing every com
 core decoding every spectrum without creating Python objects.
 """
 
-import gc
-import time
 
 import _bench_decode
 import decode_data
+from timing import best_time
 from vesk_data_access._internal._reader import QepFileReader, XicInfo
 from vesk_data_access.common import ValueRange
-
-REPEAT = 5
-
-
-def best_time(run):
-    best = float("inf")
-    for _ in range(REPEAT):
-        gc.collect()
-        gc.disable()
-        start = time.perf_counter()
-        run()
-        elapsed = time.perf_counter() - start
-        gc.enable()
-        best = min(best, elapsed)
-    return best
-
 
 def measure(label, path, spectra):
     reader = QepFileReader._QepFileReader__create_instance(str(path))

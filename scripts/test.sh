@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The whole test suite: the pytest suite on a release build, the C++ unit tests, and the pytest
-# suite again on a build with AddressSanitizer and UBSan.
+# The whole test suite: the pytest suite on a release build, the C++ unit tests, the pytest
+# suite again on a build with AddressSanitizer and UBSan, and every fuzz target for a bounded
+# time (VESK_FUZZ_SECONDS per target, default 20).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -23,3 +24,6 @@ preload="$(gcc -print-file-name=libasan.so):$(gcc -print-file-name=libubsan.so)"
 LD_PRELOAD="$preload" ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   PYTHONPATH="$site" /usr/bin/python3 -m pytest -q -p no:faulthandler tests "$@"
+
+echo "== fuzz targets (clang, AddressSanitizer + UBSan)"
+scripts/fuzz.sh "${VESK_FUZZ_SECONDS:-20}"

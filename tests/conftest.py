@@ -37,3 +37,18 @@ def make_reader(write_file):
         return open_reader(write_file(data))
 
     return make
+
+
+@pytest.fixture
+def open_vesk(write_file):
+    """open_vesk(measurements, **build_file options) -> a VeskFile over a new temporary file
+    laid out by the writer (or holding `measurements` itself when they are bytes)."""
+    from vesk_data_access.access import VeskFile
+    from vesk_writer import layout
+
+    def open_file(measurements, **options) -> VeskFile:
+        data = measurements if isinstance(measurements, bytes) else layout.build_file(
+            measurements, **options)
+        return VeskFile(str(write_file(data)))
+
+    return open_file

@@ -42,3 +42,16 @@ def enum_error(cls, value) -> str:
     except ValueError as error:
         return str(error)
     raise AssertionError(f"{cls.__name__}({value}) is a member")
+
+
+def fold(*terms):
+    """The value hash: 1 folded as 31 * result + term over the terms."""
+    result = 1
+    for term in terms:
+        result = 31 * result + term
+    return result
+
+
+def h(value):
+    """A field's term of the value hash: 0 for None, else its hash."""
+    return 0 if value is None else hash(value)

@@ -1,6 +1,6 @@
 import pytest
 
-from record_helpers import enum_error, field, position, read_description, reader_for
+from record_helpers import enum_error, field, fold, h, position, read_description, reader_for
 from vesk_data_access._internal import _description as d
 from vesk_data_access._internal._enum import (TripleQScanTypes,
                                               VendorSpecificAdditionalConditionTypes)
@@ -41,17 +41,6 @@ def core(make_reader, **fields):
 
 def condition(make_reader, **fields):
     return read_condition(make_reader, "InternalAcquisitionCondition", r.condition(**fields))
-
-
-def fold(*terms):
-    result = 1
-    for term in terms:
-        result = 31 * result + term
-    return result
-
-
-def h(value):
-    return 0 if value is None else hash(value)
 
 
 # ---------------------------------------------------------------- reading

@@ -2,6 +2,7 @@
 
 import pytest
 
+from vesk_data_access import access, quan
 from vesk_data_access._internal import _description, _index, _reader
 
 CLASSES = [getattr(_reader, n) for n in ("QepFileReader", "DateTimeParser")]
@@ -12,6 +13,7 @@ CLASSES += [getattr(_description, n) for n in (
     "InternalSpectrumDescription", "InternalAcquisitionCondition",
     "InternalAcquisitionCoreCondition", "VendorSpecificAdditionalCondition",
     "TripleQScanCondition")]
+CLASSES += [access.Measurement, quan.QuanAnalysis, quan.AnalogAnalysis]
 
 
 @pytest.mark.parametrize("cls", CLASSES, ids=lambda c: c.__name__)

@@ -12,6 +12,8 @@ MODULES = [
     "vesk_data_access._internal._reader",
     "vesk_data_access._internal._description",
     "vesk_data_access._internal._index",
+    "vesk_data_access.quan",
+    "vesk_data_access.access",
 ]
 
 

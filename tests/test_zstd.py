@@ -50,11 +50,12 @@ GOOD = zstandard.ZstdCompressor(write_checksum=True).compress(bytes(range(200)) 
         (GOOD + b"\x00", "unexpected bytes"),
         (GOOD[:-6] + bytes(255 - b for b in GOOD[-6:-4]) + GOOD[-4:], "could not be decompressed"),
         (frame_declaring(1 << 40), "more than the limit"),
-        (frame_declaring(100 << 20), "other content than it declares"),
+        (frame_declaring(100 << 20), "more than the limit"),
+        (frame_declaring(32 << 20), "other content than it declares"),
         (frame_declaring(5), "could not be decompressed"),
     ],
     ids=["empty", "garbage", "truncated-end", "truncated-header", "trailing", "damaged-body",
-         "bomb-1TiB", "bomb-100MiB", "short"],
+         "bomb-1TiB", "bomb-100MiB", "lie-32MiB", "short"],
 )
 def test_refused_frames(frame, words):
     with pytest.raises(zstd.ZstdError) as info:
@@ -66,3 +67,19 @@ def test_refused_frames(frame, words):
 def test_rejects_non_buffer():
     with pytest.raises(TypeError):
         zstd.decompress("text")
+
+
+@pytest.mark.parametrize("write_size", [True, False], ids=["sized", "unsized"])
+def test_small_frame_that_expands_hugely_is_refused(write_size):
+    # 200 MiB of zeros compress to a few kilobytes: far beyond what real data compresses to.
+    compressor = zstandard.ZstdCompressor(write_content_size=write_size)
+    frame = compressor.compress(bytes(200 << 20)) if write_size else (
+        lambda c: c.compress(bytes(200 << 20)) + c.flush())(compressor.compressobj())
+    assert len(frame) < 64 << 10
+    with pytest.raises(zstd.ZstdError, match="than the limit of 67108864"):
+        zstd.decompress(frame)
+
+
+def test_highly_compressible_block_below_the_allowance_is_accepted():
+    data = bytes(60 << 20)
+    assert zstd.decompress(zstandard.ZstdCompressor().compress(data)) == data

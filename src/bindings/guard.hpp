@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "bindings/error_translation.hpp"
 
@@ -34,6 +35,13 @@ inline std::string mangled(std::string_view class_name, std::string_view name) {
                               "'");
 }
 
+// The read-only attribute `_Class__name` of a public class, a plain property: such classes
+// hold no class-level values, so the class itself has no default to answer.
+template <typename PyClass, typename Getter>
+void def_private_field(PyClass& cls, const char* class_name, const char* name, Getter&& getter) {
+    cls.def_property_readonly(mangled(class_name, name).c_str(), std::forward<Getter>(getter));
+}
+
 // A field that exists only once assigned: its value, or the AttributeError.
 inline py::object assigned_or_missing(const py::object& value, const char* class_name,
                                       const std::string& attr) {
@@ -41,6 +49,16 @@ inline py::object assigned_or_missing(const py::object& value, const char* class
         raise_missing_attribute(class_name, attr);
     }
     return value;
+}
+
+// An argument that must be one of the package's objects: its C++ handle, or the AttributeError
+// that reading the field `name` of class `class_name` from it would raise.
+template <typename Handle>
+Handle& handle_or_missing(const py::handle& obj, const char* class_name, const char* name) {
+    if (!py::isinstance<Handle>(obj)) {
+        raise_missing_attribute(Py_TYPE(obj.ptr())->tp_name, mangled(class_name, name));
+    }
+    return obj.cast<Handle&>();
 }
 
 // Installs `__new__(cls)`, which always raises Exception("Inaccessible due to protection
@@ -110,6 +128,29 @@ void add_construction_guard(PyClass& cls) {
     add_guard_method(cls);
     auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
     type->tp_new = guarded_tp_new;
+    PyType_Modified(type);
+}
+
+// The allocation of pybind11's base class, which every class of the package inherits.
+inline newfunc& pybind11_base_new() {
+    static newfunc base = nullptr;
+    return base;
+}
+
+inline PyObject* own_tp_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
+    return pybind11_base_new()(type, args, kwds);
+}
+
+// For a class that callers construct: `cls(...)` allocates as before and pybind11 makes sure
+// `__init__` builds the C++ object, while the base allocation called directly
+// (`cls.__new__(cls)`), which would hand out an instance without one, is refused as unsafe.
+template <typename PyClass>
+void refuse_base_allocation(PyClass& cls) {
+    auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
+    if (pybind11_base_new() == nullptr) {
+        pybind11_base_new() = type->tp_new;
+    }
+    type->tp_new = own_tp_new;
     PyType_Modified(type);
 }
 

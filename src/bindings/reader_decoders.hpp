@@ -15,6 +15,7 @@
 #include "bindings/common_capi.hpp"
 #include "bindings/convert.hpp"
 #include "bindings/guard.hpp"
+#include "bindings/py_objects.hpp"
 #include "bindings/reader_handle.hpp"
 #include "blocks/add_zero.hpp"
 #include "blocks/chromatogram.hpp"
@@ -31,38 +32,11 @@ namespace decoders_detail {
 inline constexpr const char* kReaderClass = "QepFileReader";
 inline constexpr const char* kXicInfoClass = "XicInfo";
 
-inline const CommonApi& api() {
-    const CommonApi* a = common_api();
-    if (a == nullptr) {
-        throw py::error_already_set();
-    }
-    return *a;
-}
-
-inline py::object checked(PyObject* obj) {
-    if (obj == nullptr) {
-        throw py::error_already_set();
-    }
-    return py::reinterpret_steal<py::object>(obj);
-}
-
-inline py::object spectrum_points(const std::vector<Point>& points) {
-    return checked(
-        api().spectrum_point_list(points.data(), static_cast<Py_ssize_t>(points.size())));
-}
-
-inline py::object chromatogram_points(const std::vector<Point>& points) {
-    return checked(
-        api().chromatogram_point_list(points.data(), static_cast<Py_ssize_t>(points.size())));
-}
-
-inline double as_double(const py::handle& obj) {
-    double value = 0.0;
-    if (!to_double(obj.ptr(), value)) {
-        throw py::error_already_set();
-    }
-    return value;
-}
+using bindings::as_double;
+using bindings::checked;
+using bindings::chromatogram_points;
+using bindings::doubles_of;
+using bindings::spectrum_points;
 
 // A Python int of any 128-bit value.
 inline py::object int_of(__int128 value) {
@@ -119,27 +93,6 @@ struct BorrowedBytes {
     }
     Py_buffer view{};
 };
-
-// A sequence of numbers (len and indexing) as doubles.
-inline std::vector<double> doubles_of(const py::object& sequence) {
-    const Py_ssize_t n = PyObject_Length(sequence.ptr());
-    if (n < 0) {
-        throw py::error_already_set();
-    }
-    std::vector<double> out(static_cast<std::size_t>(n));
-    if (PyList_CheckExact(sequence.ptr()) || PyTuple_CheckExact(sequence.ptr())) {
-        PyObject** items = PySequence_Fast_ITEMS(sequence.ptr());
-        for (Py_ssize_t i = 0; i < n; ++i) {
-            out[static_cast<std::size_t>(i)] = as_double(items[i]);
-        }
-        return out;
-    }
-    for (Py_ssize_t i = 0; i < n; ++i) {
-        out[static_cast<std::size_t>(i)] =
-            as_double(checked(PySequence_GetItem(sequence.ptr(), i)));
-    }
-    return out;
-}
 
 // ---- __add_zero on Python lists, with the interpreter's own look-up and assignment errors
 struct PyListZeroOps {
@@ -251,14 +204,14 @@ class XicTargets {
 
   private:
     void flush() {
-        const CommonApi& common = api();
+        const CommonApi& api = common();
         std::vector<py::object> lists(infos_.size());
         for (const blocks::CollectedPoint& c : gatherer_->collected()) {
             py::object& list = lists[c.range];
             if (!list) {
                 list = infos_[c.range].attr(xic_fields().spectrum_point.c_str());
             }
-            py::object point = checked(common.new_spectrum_point(c.point.x, c.point.intensity));
+            py::object point = checked(api.new_spectrum_point(c.point.x, c.point.intensity));
             if (PyList_CheckExact(list.ptr())) {
                 if (PyList_Append(list.ptr(), point.ptr()) != 0) {
                     throw py::error_already_set();

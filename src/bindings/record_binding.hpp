@@ -1,6 +1,6 @@
 // Helpers shared by the `_description` and `_index` modules: class methods under mangled names,
-// the AttributeError of a field that does not exist yet, and the translation of the core's
-// "reader has no format version yet".
+// the record fields with their class defaults, and the translation of the core's "reader has no
+// format version yet".
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -8,11 +8,13 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/reader_handle.hpp"
+#include "bindings/record_field.hpp"
 #include "records/record_grammar.hpp"
 
 namespace vesk::bindings {
@@ -40,10 +42,49 @@ void def_classmethod(py::handle cls, const std::string& name, Func&& f, const Ex
 template <typename Handle>
 using HandleClass = py::class_<Handle, std::shared_ptr<Handle>>;
 
-// Defines the read-only attribute `_Class__name`.
-template <typename PyClass, typename Getter>
-void def_field(PyClass& cls, const char* class_name, const char* name, Getter&& getter) {
-    cls.def_property_readonly(mangled(class_name, name).c_str(), std::forward<Getter>(getter));
+// The class default of a field: what a record that carried nothing reads.
+template <typename Handle, typename Getter>
+py::object empty_record_value(const Getter& getter) {
+    Handle empty;
+    auto value = getter(empty);
+    if constexpr (std::is_base_of_v<py::handle, decltype(value)>) {
+        return value;
+    } else {
+        return py::cast(value);
+    }
+}
+
+// The read-only field `_Class__name`: `getter(self)` on an instance, its class default on the
+// class.
+template <typename Handle, typename Getter>
+void def_field(HandleClass<Handle>& cls, const char* class_name, const char* name,
+               Getter&& getter) {
+    py::object class_default = empty_record_value<Handle>(getter);
+    add_record_field(cls, mangled(class_name, name), py::cpp_function(std::forward<Getter>(getter)),
+                     py::object(), std::move(class_default));
+}
+
+// A field that other modules assign as well as read.
+template <typename Handle, typename Getter, typename Setter>
+void def_writable_field(HandleClass<Handle>& cls, const char* class_name, const char* name,
+                        Getter&& getter, Setter&& setter) {
+    py::object class_default = empty_record_value<Handle>(getter);
+    add_record_field(cls, mangled(class_name, name), py::cpp_function(std::forward<Getter>(getter)),
+                     py::cpp_function(std::forward<Setter>(setter)), std::move(class_default));
+}
+
+// The field `attr` without a class default: missing on the class, and on an instance until
+// the record assigns it (the getter raises the AttributeError then).
+template <typename Handle, typename Getter>
+void def_instance_field(HandleClass<Handle>& cls, const std::string& attr, Getter&& getter) {
+    add_record_field(cls, attr, py::cpp_function(std::forward<Getter>(getter)), py::object(),
+                     py::object());
+}
+
+template <typename Handle, typename Getter>
+void def_instance_field(HandleClass<Handle>& cls, const char* class_name, const char* name,
+                        Getter&& getter) {
+    def_instance_field(cls, mangled(class_name, name), std::forward<Getter>(getter));
 }
 
 // Runs a core read, then refreshes the handle's Python objects, also when the read fails

@@ -24,6 +24,23 @@ namespace vesk::bindings {
 
 namespace py = pybind11;
 
+// A range or list field of a record, made on first use and kept, so every read of the field
+// (and every object built from the record) has the same Python object.
+inline py::object cached_range(py::object& cache, const std::optional<records::RangeValue>& range) {
+    if (!cache) {
+        cache = optional_value_range(range);
+    }
+    return cache;
+}
+
+template <typename T>
+py::object cached_list(py::object& cache, const std::optional<std::vector<T>>& values) {
+    if (!cache) {
+        cache = optional_list(values);
+    }
+    return cache;
+}
+
 // Fields of a record kind that carries supplemental properties: the dictionary is made on
 // first use and kept, and a later read fills the same dictionary.
 struct SupplementalCache {
@@ -78,6 +95,8 @@ struct TripleQScanConditionHandle {
     py::object q3_range;
 
     void after_read() { q1_range = q3_range = py::object(); }
+    py::object q1() { return cached_range(q1_range, core->q1_range); }
+    py::object q3() { return cached_range(q3_range, core->q3_range); }
 };
 
 struct AcquisitionCoreConditionHandle {
@@ -90,6 +109,7 @@ struct AcquisitionCoreConditionHandle {
     void after_read() {
         mass_range = vendor_specific_additional_condition = triple_q_scan_condition = py::object();
     }
+    py::object mass() { return cached_range(mass_range, core->mass_range); }
     py::object vendor() {
         if (!vendor_specific_additional_condition) {
             const auto& nested = core->vendor_specific_additional_condition;
@@ -121,6 +141,8 @@ struct AcquisitionConditionHandle {
     py::object internal_acquisition_core_condition = py::none();
 
     void after_read() { precursor_range = product_indices = py::object(); }
+    py::object precursor() { return cached_range(precursor_range, core->precursor_range); }
+    py::object products() { return cached_list(product_indices, core->product_indices); }
 };
 
 struct QualDescriptionHandle {
@@ -134,6 +156,7 @@ struct QualDescriptionHandle {
         wavelength_arr = core_condition_list = condition_list = py::object();
         supplemental.after_read(core->supplemental_properties);
     }
+    py::object wavelengths() { return cached_list(wavelength_arr, core->wavelength_arr); }
     // Both lists at once, so every linked condition holds the very object of the core list.
     void build_condition_lists() {
         if (core_condition_list) {
@@ -211,6 +234,9 @@ struct SpectrumDescriptionHandle {
         product_indices = precursor_range = mass_range = py::object();
         supplemental.after_read(core->supplemental_properties);
     }
+    py::object products() { return cached_list(product_indices, core->product_indices); }
+    py::object precursor() { return cached_range(precursor_range, core->precursor_range); }
+    py::object mass() { return cached_range(mass_range, core->mass_range); }
 };
 
 // ---------------------------------------------------------------- index entries
@@ -262,23 +288,25 @@ struct JumpTableHandle {
 
 // ---------------------------------------------------------------- creation from C++
 
+// A FunctionIndex over a function whose description the core has read already (a whole
+// function index block is read in one core call). `_index` must be imported.
+inline py::object function_index_object(py::object reader, structure::FunctionIndexEntry entry) {
+    auto description = std::make_shared<FunctionDescriptionHandle>();
+    description->core = std::move(entry.function_description);
+    description->after_read();
+    auto index = std::make_shared<FunctionIndexHandle>();
+    index->reader = std::move(reader);
+    index->position = entry.position;
+    index->function_description = py::cast(description);
+    return py::cast(index);
+}
+
 // A FunctionIndex for the function description record at the reader's cursor, as
 // FunctionIndex.__create_instance(reader, position) makes it. `_index` must be imported.
 inline py::object make_function_index(py::object reader, std::int64_t position) {
     auto& h = reader.cast<ReaderHandle&>();
-    auto description = std::make_shared<FunctionDescriptionHandle>();
-    auto index = std::make_shared<FunctionIndexHandle>();
-    index->reader = reader;
-    index->position = position;
-    index->function_description = py::cast(description);
-    try {
-        description->core->read(h.core);
-    } catch (...) {
-        description->after_read();
-        throw;
-    }
-    description->after_read();
-    return py::cast(index);
+    structure::FunctionIndexEntry entry = structure::read_function_index_entry(h.core, position);
+    return function_index_object(std::move(reader), std::move(entry));
 }
 
 // A SpectrumIndex for the spectrum description record at the reader's cursor, as

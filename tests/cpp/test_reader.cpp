@@ -1,43 +1,18 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "errors.hpp"
 #include "format/datetime.hpp"
 #include "io/reader.hpp"
+#include "temp_file.hpp"
 
 namespace {
 
 using vesk::io::FileSource;
 using vesk::io::Reader;
-
-// A file holding `bytes`, removed when the test ends.
-class TempFile {
-  public:
-    explicit TempFile(const std::vector<std::uint8_t>& bytes) {
-        char name[] = "/tmp/vesk_reader_XXXXXX";
-        const int fd = mkstemp(name);
-        path_ = name;
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            if (n <= 0) {
-                break;
-            }
-            done += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-    }
-    ~TempFile() { std::remove(path_.c_str()); }
-    [[nodiscard]] const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
+using vesk_test::TempFile;
 
 std::vector<std::uint8_t> pattern(std::size_t n) {
     std::vector<std::uint8_t> v(n);

@@ -85,11 +85,17 @@ struct Condition {
 // was never linked takes MS level 1, polarity NA, original type NA and no additional conditions,
 // with its own precursor value and range.
 [[nodiscard]] Condition condition_from_stored(const records::AcquisitionCondition& stored);
-// From one spectrum's description (the function stores no conditions).
+// From one spectrum's description (the function stores no conditions): MS level 1 when none
+// is stored, the original type from the profile flag (absent UNKNOWN, true PROFILE, false
+// CENTROID), and a vendor condition when the supplemental properties hold "FragmentorVoltage"
+// (Agilent), "In-SourceCID" (Thermo) or "ConeVoltage" (Waters), the first of them present,
+// carrying the cone voltage when one is stored.
 [[nodiscard]] Condition condition_from_spectrum(const records::SpectrumDescription& description);
 
 // Field by field in hash order with `!=`, the additional conditions as lists (same length,
-// element-wise equal).
+// element-wise equal). Compares as two distinct objects do: Python's list comparison takes an
+// identical element as equal without asking it, so a caller comparing one condition object
+// with itself settles identity first (a NaN inside an additional condition is then equal).
 [[nodiscard]] bool equal(const Condition& a, const Condition& b);
 
 // The conditions of one qualitative analysis, as classes of equal conditions.

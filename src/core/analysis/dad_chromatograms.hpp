@@ -13,6 +13,26 @@
 
 namespace vesk::analysis {
 
+// ---- the value of one decoded spectrum, as a point {base x, intensity}
+
+// The mean of the spectrum over [min, max] and the x of its largest value there. The points are
+// taken in stored order as rising x; the cases, in the order they are tested: no point, or the
+// window wholly below the first x or above the last: {-1.0, 0.0}; two or more points and the
+// window meeting only the first point (max == first x) or else only the last (min == last x):
+// that point's intensity, and its x unless the intensity is not above the largest finite double
+// negated (-1.0 then); otherwise the walk over the segments, interpolating linearly at window
+// ends inside a segment, summing trapezoids and dividing by the covered length. Throws
+// ZeroDivisionError where a divisor (an x step or a covered length) is zero.
+[[nodiscard]] Point dad_mean_point(std::span<const Point> spectrum, double min, double max);
+
+// The max-plot value of the points gathered over the widened window: the first point of largest
+// intensity with min <= x <= max is the peak (the search ends at the first point above max);
+// the intensity is the mean of the points from the peak's x minus `tolerance` to the peak's x
+// plus `tolerance` (passing over those below, ending at the first above), 0.0 when none lies
+// there. No peak: {-1.0, 0.0}.
+[[nodiscard]] Point max_plot_point(std::span<const Point> gathered, double min, double max,
+                                   double tolerance);
+
 // One point per spectrum with a retention time, in index order; spectra without one are not
 // decoded. Each spectrum is decoded with the DAD decoder over `wavelengths` when given, else
 // with the plain spectrum decoder. The walk follows the mean-over-window rules case by case (a

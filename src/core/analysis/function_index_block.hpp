@@ -27,7 +27,8 @@ struct FunctionIndexBlock {
 // uint16-or-32 count, the int64 offset array, the compressed function descriptions and
 // END_OF_FUNCTION_INDEX_BLOCK. An offset array holding fewer values than the count is refused
 // with FormatError("Function offset array is shorter than the function count. Value = " + its
-// length) when the first missing value is needed.
+// length) when the first missing value is needed. A position outside the file is refused with
+// FormatError("Function index block position is outside the file. Value = " + position).
 [[nodiscard]] FunctionIndexBlock read_function_index_block(io::Reader& reader,
                                                            std::int64_t position);
 

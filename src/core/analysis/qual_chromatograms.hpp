@@ -5,8 +5,10 @@
 // Which spectra have a caller's condition is decided by the bindings (it is the Python equality
 // of the condition objects): every spectrum carries a class id (`spectrum_class`), and a request
 // says per class whether it matches. Spectra without a retention time take part in nothing.
+// A DAD analysis has no conditions: with no classes and no class ids every spectrum matches.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -24,6 +26,24 @@ struct Window {
     double max = 0.0;
     [[nodiscard]] bool contains(double value) const { return min <= value && value <= max; }
 };
+
+// Whether spectrum `spectrum` has a class that `class_matches` accepts. Every spectrum matches
+// when both spans are empty; a spectrum beyond `spectrum_class`, or a class beyond
+// `class_matches`, matches nothing.
+[[nodiscard]] bool has_class(std::span<const std::int32_t> spectrum_class,
+                             std::span<const std::uint8_t> class_matches, std::size_t spectrum);
+
+// ---- the XIC value of one spectrum over one m/z window, as a point {base x, summed intensity}
+
+// The scan as the points are stored: a point below the window is passed over, the first point
+// above it ends the scan, every point in between is summed in order; the base x is the x of the
+// first point of the largest intensity (0.0 when none is summed).
+[[nodiscard]] Point xic_scan(std::span<const Point> points, Window mz);
+// True when no x is NaN and none is smaller than the one before it.
+[[nodiscard]] bool ascending_x(std::span<const Point> points);
+// For points with ascending_x, the result of xic_scan bit for bit, found by binary search and
+// a sum over the points inside the window only (same points, same order of addition).
+[[nodiscard]] Point xic_ascending(std::span<const Point> points, Window mz);
 
 enum class StoredTrace : std::uint8_t { TotalIon, BasePeak };
 
@@ -47,6 +67,10 @@ struct XicRequest {
 // point below the window is passed over, the first point above it ends the scan, and every point
 // in between is summed; the base x is the x of the first point of the largest intensity (0.0
 // when the window holds no point). The result for one request does not depend on the others.
+// Which spectra are decoded: those with a retention time and a class some request matches,
+// within the smallest window holding every request's retention-time window (no limit when a
+// request has none; windows with a NaN bound hold nothing and are left out). Such a spectrum is
+// decoded even when no single request then uses it, so a damaged one there still fails.
 // Decoding errors end the call. The reader's cursor is left after the last decoded spectrum.
 [[nodiscard]] std::vector<std::vector<SpectrumBasedPoint>> multiple_xic(
     io::Reader& reader, std::span<const structure::SpectrumIndexEntry> spectra,

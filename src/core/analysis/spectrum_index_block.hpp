@@ -25,7 +25,8 @@ struct SpectrumIndexBlock {
 // refused with FormatError when the first missing value is needed (after the descriptions
 // before it were read): "Spectrum position array is shorter than the spectrum count. Value = "
 // or "Profile position array is shorter than the spectrum count. Value = " followed by the
-// array's length. Values beyond the count are ignored.
+// array's length. Values beyond the count are ignored. An offset so large that adding the
+// origin leaves int64 saturates: the position lies outside any file either way.
 [[nodiscard]] SpectrumIndexBlock read_spectrum_index_block(io::Reader& reader,
                                                            std::int64_t position);
 

@@ -161,4 +161,13 @@ std::vector<Point> read_chromatogram(io::Reader& reader) {
     return res;
 }
 
+std::vector<Point> read_chromatogram_at(io::Reader& reader, std::int64_t position) {
+    if (position < 0 || position >= reader.stream_length()) {
+        throw FormatError("Chromatogram position is outside the file. Value = " +
+                          std::to_string(position));
+    }
+    reader.set_buffer(position);
+    return read_chromatogram(reader);
+}
+
 }  // namespace vesk::blocks

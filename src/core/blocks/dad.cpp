@@ -64,14 +64,20 @@ void read_dad_block_intensities(io::Reader& reader, std::vector<double>& intensi
     }
 }
 
-std::vector<Point> read_dad_spectrum(io::Reader& reader, std::span<const double> wavelengths) {
+void read_dad_spectrum(io::Reader& reader, std::span<const double> wavelengths,
+                       std::vector<Point>& out) {
     std::vector<double>& intensities = scratch().double_b;
     read_dad_block_intensities(reader, intensities);
-    std::vector<Point> res(wavelengths.size());
+    out.resize(wavelengths.size());
     for (std::size_t i = 0; i < wavelengths.size(); ++i) {
-        res[i] = Point{wavelengths[i], i < intensities.size() ? intensities[i] : 0.0};
+        out[i] = Point{wavelengths[i], i < intensities.size() ? intensities[i] : 0.0};
     }
     reader.confirm_vesk_symbol(VeskSymbol::END_OF_SPECTRUM);
+}
+
+std::vector<Point> read_dad_spectrum(io::Reader& reader, std::span<const double> wavelengths) {
+    std::vector<Point> res;
+    read_dad_spectrum(reader, wavelengths, res);
     return res;
 }
 

@@ -21,5 +21,8 @@ void read_dad_block_intensities(io::Reader& reader, std::vector<double>& intensi
 // One point per wavelength: the intensity of the same index, or 0 beyond the last one.
 [[nodiscard]] std::vector<Point> read_dad_spectrum(io::Reader& reader,
                                                    std::span<const double> wavelengths);
+// The same into a buffer the caller reuses from spectrum to spectrum; `out` is replaced.
+void read_dad_spectrum(io::Reader& reader, std::span<const double> wavelengths,
+                       std::vector<Point>& out);
 
 }  // namespace vesk::blocks

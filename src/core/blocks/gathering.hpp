@@ -83,6 +83,15 @@ class RangeGatherer {
         return open ? low : -std::numeric_limits<double>::infinity();
     }
 
+    // Opens every range again and drops what was collected, for the next spectrum; the
+    // collected points' storage is kept.
+    void restart() {
+        for (RangeTarget& t : targets_) {
+            t.closed = false;
+        }
+        collected_.clear();
+    }
+
     [[nodiscard]] const std::vector<RangeTarget>& targets() const { return targets_; }
     [[nodiscard]] const std::vector<CollectedPoint>& collected() const { return collected_; }
 

@@ -114,15 +114,20 @@ bool read_spectrum_segment(io::Reader& reader, VeskSymbol symbol, Sink& sink) {
 template bool read_spectrum_segment<VectorSink>(io::Reader&, VeskSymbol, VectorSink&);
 template bool read_spectrum_segment<GatherSink>(io::Reader&, VeskSymbol, GatherSink&);
 
-std::vector<Point> read_spectrum(io::Reader& reader) {
+void read_spectrum(io::Reader& reader, std::vector<Point>& out) {
+    out.clear();
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_SPECTRUM);
     const std::int64_t loop = reader.read_tiny_uint();
-    std::vector<Point> res;
-    VectorSink sink(res);
+    VectorSink sink(out);
     for (std::int64_t i = 0; i < loop; ++i) {
         (void)read_spectrum_segment(reader, reader.read_vesk_symbol(), sink);
     }
     reader.confirm_vesk_symbol(VeskSymbol::END_OF_SPECTRUM);
+}
+
+std::vector<Point> read_spectrum(io::Reader& reader) {
+    std::vector<Point> res;
+    read_spectrum(reader, res);
     return res;
 }
 

@@ -13,6 +13,8 @@ namespace vesk::blocks {
 // segments extend the result; an efficient segment (52, 53, 54, 56) replaces what earlier
 // segments gave.
 [[nodiscard]] std::vector<Point> read_spectrum(io::Reader& reader);
+// The same into a buffer the caller reuses from spectrum to spectrum; `out` is cleared first.
+void read_spectrum(io::Reader& reader, std::vector<Point>& out);
 
 // Decodes one segment whose encoding symbol has just been read into a sink (point_sink.hpp),
 // opening and closing its decompressed block. Efficient segments call the sink's replace()

@@ -8,31 +8,11 @@
 
 #include "errors.hpp"
 #include "format/datetime.hpp"
+#include "io/saturating.hpp"
 
 namespace vesk::io {
 
 namespace {
-
-constexpr std::int64_t kInt64Max = std::numeric_limits<std::int64_t>::max();
-constexpr std::int64_t kInt64Min = std::numeric_limits<std::int64_t>::min();
-
-// Positions behave as Python ints do for callers; 64 bits are plenty for any real file, and
-// saturating keeps absurd arguments from overflowing.
-std::int64_t add_sat(std::int64_t a, std::int64_t b) {
-    std::int64_t r = 0;
-    if (__builtin_add_overflow(a, b, &r)) {
-        return b > 0 ? kInt64Max : kInt64Min;
-    }
-    return r;
-}
-
-std::int64_t mul_sat(std::int64_t a, std::int64_t b) {
-    std::int64_t r = 0;
-    if (__builtin_mul_overflow(a, b, &r)) {
-        return (a < 0) != (b < 0) ? kInt64Min : kInt64Max;
-    }
-    return r;
-}
 
 // Python's index normalisation for a slice bound.
 std::int64_t slice_bound(std::int64_t i, std::int64_t len) {

@@ -51,6 +51,7 @@ void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
         fail("is followed by " + std::to_string(src_size - frame_size) + " unexpected bytes");
     }
 
+    const std::size_t limit = content_limit(src_size);
     const unsigned long long declared = ZSTD_getFrameContentSize(src, src_size);
     if (declared == ZSTD_CONTENTSIZE_ERROR) {
         fail("has a damaged header");
@@ -60,10 +61,9 @@ void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
         if (bound == ZSTD_CONTENTSIZE_ERROR || declared > bound) {
             fail("declares more content than its blocks can hold");
         }
-        if (declared > kMaxDecompressedSize) {
+        if (declared > limit) {
             fail("declares " + std::to_string(declared) +
-                 " bytes of content, more than the limit of " +
-                 std::to_string(kMaxDecompressedSize));
+                 " bytes of content, more than the limit of " + std::to_string(limit));
         }
         if (declared <= kOneShotLimit) {
             // Resized, not cleared first: only room beyond the old content is zero-filled
@@ -94,8 +94,8 @@ void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
         ret = ZSTD_decompressStream(ctx_.get(), &dst, &in);
         check(ret, "stream");
         produced += dst.pos;
-        if (produced > kMaxDecompressedSize) {
-            fail("holds more content than the limit of " + std::to_string(kMaxDecompressedSize));
+        if (produced > limit) {
+            fail("holds more content than the limit of " + std::to_string(limit));
         }
         if (ret == 0) {
             break;
@@ -103,7 +103,7 @@ void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
         if (in.pos == in.size && dst.pos < dst.size) {
             fail("is truncated");
         }
-        if (dst.pos == dst.size && capacity < kMaxDecompressedSize / 2) {
+        if (dst.pos == dst.size && capacity < limit / 2) {
             capacity *= 2;
         }
     }

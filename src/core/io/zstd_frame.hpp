@@ -16,6 +16,23 @@ namespace vesk::io {
 // chromatogram or one index block; anything larger is treated as damage.
 inline constexpr std::size_t kMaxDecompressedSize = std::size_t{1} << 30;
 
+// A frame may also yield no more than kMaxExpansion times its own size, beyond the first
+// kExpansionAllowance bytes that any frame may yield: a few kilobytes of crafted frame can
+// otherwise expand to the whole 1 GiB limit and take that much memory before anything could
+// refuse it. Real blocks compress a few times, runs of zeros a few hundred times; any block of
+// up to 64 MiB is accepted whatever its ratio.
+inline constexpr std::size_t kMaxExpansion = 1024;
+inline constexpr std::size_t kExpansionAllowance = std::size_t{64} << 20;
+
+// The most content a frame of `frame_size` bytes may yield.
+[[nodiscard]] constexpr std::size_t content_limit(std::size_t frame_size) {
+    const std::size_t by_ratio = frame_size > kMaxDecompressedSize / kMaxExpansion
+                                     ? kMaxDecompressedSize
+                                     : frame_size * kMaxExpansion;
+    const std::size_t limit = by_ratio > kExpansionAllowance ? by_ratio : kExpansionAllowance;
+    return limit < kMaxDecompressedSize ? limit : kMaxDecompressedSize;
+}
+
 // Frames that declare at most this many bytes are decompressed in one call into a buffer of
 // the declared size; larger or undeclared ones are streamed, so memory grows only with the
 // bytes that the frame really produces.

@@ -1,14 +1,15 @@
 // vesk_data_access._internal._description: the description records of measurements, functions,
 // spectra and acquisition conditions. All reading is done by the core records; this module
 // gives them their Python face: guarded construction, private factories and readers, and every
-// field as a read-only attribute under its class-private name with the class default when the
-// file did not carry it.
+// field as a read-only attribute under its class-private name, which reads the class default on
+// the class itself and wherever the file did not carry the field.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <memory>
 #include <string>
 
+#include "bindings/description_fields.hpp"
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/reader_handle.hpp"
@@ -26,39 +27,29 @@ namespace {
 using vb::ReaderHandle;
 
 using vb::def_field;
+using vb::def_instance_field;
 using vb::HandleClass;
+
+// A field of the shared tables; one that is a new object for every record has no class
+// default.
+template <typename H>
+void def_description_field(HandleClass<H>& cls, const char* class_name,
+                           const vb::FieldGetter<H>& f) {
+    if (f.per_instance) {
+        def_instance_field(cls, class_name, f.field, f.get);
+    } else {
+        def_field(cls, class_name, f.field, f.get);
+    }
+}
 
 void define_measurement_description(py::module_& m) {
     constexpr const char* kName = "MeasurementDescription";
     using H = vb::MeasurementDescriptionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    def_field(cls, kName, "hash", [](H& s) { return vb::to_py(s.core->hash); });
-    def_field(cls, kName, "sample_name", [](H& s) { return vb::to_py(s.core->sample_name); });
-    def_field(cls, kName, "sample_id", [](H& s) { return vb::to_py(s.core->sample_id); });
-    def_field(cls, kName, "acquisition_method_file_name",
-              [](H& s) { return vb::to_py(s.core->acquisition_method_file_name); });
-    def_field(cls, kName, "dilution_factor",
-              [](H& s) { return vb::to_py(s.core->dilution_factor); });
-    def_field(cls, kName, "injection_volume",
-              [](H& s) { return vb::to_py(s.core->injection_volume); });
-    def_field(cls, kName, "original_file_path",
-              [](H& s) { return vb::to_py(s.core->original_file_path); });
-    def_field(cls, kName, "instrument_product_name",
-              [](H& s) { return vb::to_py(s.core->instrument_product_name); });
-    def_field(cls, kName, "measurement_user_name",
-              [](H& s) { return vb::to_py(s.core->measurement_user_name); });
-    def_field(cls, kName, "plate_code", [](H& s) { return vb::to_py(s.core->plate_code); });
-    def_field(cls, kName, "well_code", [](H& s) { return vb::to_py(s.core->well_code); });
-    def_field(cls, kName, "measurement_date_time", [](H& s) { return s.measurement_date_time(); });
-    def_field(cls, kName, "instrument_manufacturer", [](H& s) {
-        return vb::optional_enum_member(vf::kInstrumentManufacturers,
-                                        s.core->instrument_manufacturer);
-    });
-    def_field(cls, kName, "source_file_definition",
-              [](H& s) { return vb::to_py(s.core->source_file_definition); });
-    def_field(cls, kName, "supplemental_properties",
-              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    for (const auto& f : vb::kMeasurementDescriptionFields) {
+        def_description_field(cls, kName, f);
+    }
 }
 
 void define_function_description(py::module_& m) {
@@ -66,17 +57,17 @@ void define_function_description(py::module_& m) {
     using H = vb::FunctionDescriptionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    def_field(cls, kName, "is_qual", [](H& s) -> py::object {
+    def_instance_field(cls, kName, "is_qual", [](H& s) -> py::object {
         if (!s.core->is_qual) {
             vb::raise_missing_attribute(kName, vb::mangled(kName, "is_qual"));
         }
         return py::bool_(*s.core->is_qual);
     });
-    def_field(cls, kName, "qual_description", [](H& s) {
+    def_instance_field(cls, kName, "qual_description", [](H& s) {
         return vb::assigned_or_missing(s.qual_description, kName,
                                        vb::mangled(kName, "qual_description"));
     });
-    def_field(cls, kName, "quan_description", [](H& s) {
+    def_instance_field(cls, kName, "quan_description", [](H& s) {
         return vb::assigned_or_missing(s.quan_description, kName,
                                        vb::mangled(kName, "quan_description"));
     });
@@ -87,12 +78,7 @@ void define_qual_description(py::module_& m) {
     using H = vb::QualDescriptionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    def_field(cls, kName, "wavelength_arr", [](H& s) {
-        if (!s.wavelength_arr) {
-            s.wavelength_arr = vb::optional_list(s.core->wavelength_arr);
-        }
-        return s.wavelength_arr;
-    });
+    def_field(cls, kName, "wavelength_arr", [](H& s) { return s.wavelengths(); });
     def_field(cls, kName, "detector_type",
               [](H& s) { return vb::enum_member(vf::kDetectorTypes, s.core->detector_type); });
     def_field(cls, kName, "unique_acquisition_core_condition_list", [](H& s) {
@@ -103,8 +89,8 @@ void define_qual_description(py::module_& m) {
         s.build_condition_lists();
         return s.condition_list;
     });
-    def_field(cls, kName, "supplemental_properties",
-              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    def_instance_field(cls, kName, "supplemental_properties",
+                       [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
 }
 
 void define_quan_description(py::module_& m) {
@@ -112,44 +98,9 @@ void define_quan_description(py::module_& m) {
     using H = vb::QuanDescriptionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    def_field(cls, kName, "is_quan_transition",
-              [](H& s) { return vb::to_py(s.core->is_quan_transition); });
-    def_field(cls, kName, "collision_energy",
-              [](H& s) { return vb::to_py(s.core->collision_energy); });
-    def_field(cls, kName, "compound_name", [](H& s) { return vb::to_py(s.core->compound_name); });
-    def_field(cls, kName, "q1", [](H& s) { return vb::to_py(s.core->q1); });
-    def_field(cls, kName, "q3", [](H& s) { return vb::to_py(s.core->q3); });
-    def_field(cls, kName, "estimated_retention_time",
-              [](H& s) { return vb::to_py(s.core->estimated_retention_time); });
-    def_field(cls, kName, "extract_value", [](H& s) { return vb::to_py(s.core->extract_value); });
-    def_field(cls, kName, "extract_tolerance",
-              [](H& s) { return vb::to_py(s.core->extract_tolerance); });
-    def_field(cls, kName, "quan_analysis_type", [](H& s) {
-        return vb::enum_member(vf::kQuanAnalysisTypes, s.core->quan_analysis_type);
-    });
-    def_field(cls, kName, "compound_type",
-              [](H& s) { return vb::enum_member(vf::kCompoundTypes, s.core->compound_type); });
-    def_field(cls, kName, "detector_type",
-              [](H& s) { return vb::enum_member(vf::kDetectorTypes, s.core->detector_type); });
-    def_field(cls, kName, "polarity_type",
-              [](H& s) { return vb::enum_member(vf::kPolarityTypes, s.core->polarity_type); });
-    def_field(cls, kName, "concentration", [](H& s) { return vb::to_py(s.core->concentration); });
-    def_field(cls, kName, "supplemental_properties",
-              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
-}
-
-py::object cached_range(py::object& cache, const std::optional<vesk::records::RangeValue>& range) {
-    if (!cache) {
-        cache = vb::optional_value_range(range);
+    for (const auto& f : vb::kQuanDescriptionFields) {
+        def_description_field(cls, kName, f);
     }
-    return cache;
-}
-
-py::object cached_list(py::object& cache, const std::optional<std::vector<std::int32_t>>& values) {
-    if (!cache) {
-        cache = vb::optional_list(values);
-    }
-    return cache;
 }
 
 void define_spectrum_description(py::module_& m) {
@@ -177,25 +128,21 @@ void define_spectrum_description(py::module_& m) {
               [](H& s) { return vb::to_py(s.core->collision_energy); });
     def_field(cls, kName, "precursor_value",
               [](H& s) { return vb::to_py(s.core->precursor_value); });
-    def_field(cls, kName, "product_indices",
-              [](H& s) { return cached_list(s.product_indices, s.core->product_indices); });
+    def_field(cls, kName, "product_indices", [](H& s) { return s.products(); });
     def_field(cls, kName, "polarity",
               [](H& s) { return vb::enum_member(vf::kPolarityTypes, s.core->polarity); });
     def_field(cls, kName, "spectrum_type",
               [](H& s) { return vb::enum_member(vf::kSpectrumTypes, s.core->spectrum_type); });
-    def_field(cls, kName, "precursor_range",
-              [](H& s) { return cached_range(s.precursor_range, s.core->precursor_range); });
-    def_field(cls, kName, "mass_range",
-              [](H& s) { return cached_range(s.mass_range, s.core->mass_range); });
+    def_field(cls, kName, "precursor_range", [](H& s) { return s.precursor(); });
+    def_field(cls, kName, "mass_range", [](H& s) { return s.mass(); });
     def_field(cls, kName, "is_profile_spectrum_measured",
               [](H& s) { return vb::to_py(s.core->is_profile_spectrum_measured); });
     def_field(cls, kName, "acquisition_condition_index",
               [](H& s) { return s.core->acquisition_condition_index; });
     // The one field another module writes: the qualitative analysis links each spectrum to
     // its acquisition condition.
-    cls.def_property(
-        vb::mangled(kName, "acquisition_condition").c_str(),
-        [](H& s) { return s.acquisition_condition; },
+    vb::def_writable_field(
+        cls, kName, "acquisition_condition", [](H& s) { return s.acquisition_condition; },
         [](H& s, py::object value) { s.acquisition_condition = std::move(value); });
     def_field(cls, kName, "has_total_ion_base_peak",
               [](H& s) { return s.core->has_total_ion_base_peak; });
@@ -205,8 +152,8 @@ void define_spectrum_description(py::module_& m) {
               [](H& s) { return vb::float_or_int_zero(s.core->base_peak_mz); });
     def_field(cls, kName, "base_peak_intensity",
               [](H& s) { return vb::float_or_int_zero(s.core->base_peak_intensity); });
-    def_field(cls, kName, "supplemental_properties",
-              [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    def_instance_field(cls, kName, "supplemental_properties",
+                       [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
 }
 
 // Equality as the condition records define it: False for any object that is not an instance
@@ -233,10 +180,8 @@ void define_acquisition_condition(py::module_& m) {
               [](H& s) { return s.core->internal_acquisition_core_condition_index; });
     def_field(cls, kName, "precursor_value",
               [](H& s) { return vb::to_py(s.core->precursor_value); });
-    def_field(cls, kName, "precursor_range",
-              [](H& s) { return cached_range(s.precursor_range, s.core->precursor_range); });
-    def_field(cls, kName, "product_indices",
-              [](H& s) { return cached_list(s.product_indices, s.core->product_indices); });
+    def_field(cls, kName, "precursor_range", [](H& s) { return s.precursor(); });
+    def_field(cls, kName, "product_indices", [](H& s) { return s.products(); });
     def_field(cls, kName, "internal_acquisition_core_condition",
               [](H& s) { return s.internal_acquisition_core_condition; });
     def_value_equality<HandleClass<H>, H>(cls);
@@ -244,10 +189,9 @@ void define_acquisition_condition(py::module_& m) {
         vb::HashFold fold;
         vb::fold_integer(fold, s.core->internal_acquisition_core_condition_index);
         vb::fold_hash_of(fold, vb::to_py(s.core->precursor_value));
-        vb::fold_hash_of(fold, cached_range(s.precursor_range, s.core->precursor_range));
+        vb::fold_hash_of(fold, s.precursor());
         if (s.core->product_indices) {
-            vb::fold_hash_of(fold,
-                             py::tuple(cached_list(s.product_indices, s.core->product_indices)));
+            vb::fold_hash_of(fold, py::tuple(s.products()));
         } else {
             vb::fold_hash_of(fold, py::none());
         }
@@ -266,8 +210,7 @@ void define_acquisition_core_condition(py::module_& m) {
               [](H& s) { return vb::enum_member(vf::kPolarityTypes, s.core->polarity); });
     def_field(cls, kName, "collision_energy",
               [](H& s) { return vb::to_py(s.core->collision_energy); });
-    def_field(cls, kName, "mass_range",
-              [](H& s) { return cached_range(s.mass_range, s.core->mass_range); });
+    def_field(cls, kName, "mass_range", [](H& s) { return s.mass(); });
     def_field(cls, kName, "original_measured_spectrum_type", [](H& s) {
         return vb::enum_member(vf::kSpectrumTypes, s.core->original_measured_spectrum_type);
     });
@@ -279,7 +222,7 @@ void define_acquisition_core_condition(py::module_& m) {
         vb::fold_hash_of(fold, vb::to_py(s.core->ms_level));
         vb::fold_hash_of(fold, vb::enum_member(vf::kPolarityTypes, s.core->polarity));
         vb::fold_hash_of(fold, vb::to_py(s.core->collision_energy));
-        vb::fold_hash_of(fold, cached_range(s.mass_range, s.core->mass_range));
+        vb::fold_hash_of(fold, s.mass());
         vb::fold_hash_of(
             fold, vb::enum_member(vf::kSpectrumTypes, s.core->original_measured_spectrum_type));
         vb::fold_hash_of(fold, s.vendor());
@@ -320,17 +263,15 @@ void define_triple_q_condition(py::module_& m) {
     def_field(cls, kName, "type",
               [](H& s) { return vb::optional_enum_member(vf::kTripleQScanTypes, s.core->type); });
     def_field(cls, kName, "target_mz", [](H& s) { return vb::to_py(s.core->target_mz); });
-    def_field(cls, kName, "q1_range",
-              [](H& s) { return cached_range(s.q1_range, s.core->q1_range); });
-    def_field(cls, kName, "q3_range",
-              [](H& s) { return cached_range(s.q3_range, s.core->q3_range); });
+    def_field(cls, kName, "q1_range", [](H& s) { return s.q1(); });
+    def_field(cls, kName, "q3_range", [](H& s) { return s.q3(); });
     def_value_equality<HandleClass<H>, H>(cls);
     cls.def("__hash__", [](H& s) {
         vb::HashFold fold;
         vb::fold_hash_of(fold, vb::optional_enum_member(vf::kTripleQScanTypes, s.core->type));
         vb::fold_hash_of(fold, vb::to_py(s.core->target_mz));
-        vb::fold_hash_of(fold, cached_range(s.q1_range, s.core->q1_range));
-        vb::fold_hash_of(fold, cached_range(s.q3_range, s.core->q3_range));
+        vb::fold_hash_of(fold, s.q1());
+        vb::fold_hash_of(fold, s.q3());
         return vb::folded(fold);
     });
 }

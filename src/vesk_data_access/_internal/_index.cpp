@@ -21,6 +21,7 @@ namespace {
 using vb::ReaderHandle;
 
 using vb::def_field;
+using vb::def_instance_field;
 using vb::HandleClass;
 
 template <typename T>
@@ -124,24 +125,24 @@ void define_jump_table(py::module_& m) {
     def_field(cls, kName, "minor_lib_version", [](H& s) { return s.core.minor_lib_version; });
     def_field(cls, kName, "revision_lib_version", [](H& s) { return s.core.revision_lib_version; });
     def_field(cls, kName, "is_kwo_file", [](H& s) { return s.core.is_kwo_file; });
-    cls.def_property_readonly("conversion_options", [](H& s) {
+    def_instance_field(cls, "conversion_options", [](H& s) {
         return vb::assigned_or_missing(s.conversion_options, kName, "conversion_options");
     });
-    def_field(cls, kName, "jump_table_position", [](H& s) {
+    def_instance_field(cls, kName, "jump_table_position", [](H& s) {
         return optional_or_missing(s.core.jump_table_position, kName, "jump_table_position");
     });
-    def_field(cls, kName, "measurement_index_position", [](H& s) {
+    def_instance_field(cls, kName, "measurement_index_position", [](H& s) {
         return optional_or_missing(s.core.measurement_index_position, kName,
                                    "measurement_index_position");
     });
-    def_field(cls, kName, "user_def_bytes_position", [](H& s) {
+    def_instance_field(cls, kName, "user_def_bytes_position", [](H& s) {
         return optional_or_missing(s.core.user_def_bytes_position, kName,
                                    "user_def_bytes_position");
     });
-    def_field(cls, kName, "num_measurements", [](H& s) {
+    def_instance_field(cls, kName, "num_measurements", [](H& s) {
         return optional_or_missing(s.core.num_measurements, kName, "num_measurements");
     });
-    def_field(cls, kName, "measurement_index_list", [](H& s) {
+    def_instance_field(cls, kName, "measurement_index_list", [](H& s) {
         return vb::assigned_or_missing(s.measurement_index_list, kName,
                                        vb::mangled(kName, "measurement_index_list"));
     });
@@ -198,15 +199,15 @@ void define_measurement_index(py::module_& m) {
         },
         py::arg("reader"));
     cls.def(vb::mangled(kName, "read").c_str(), read);
-    def_field(cls, kName, "reader", [](H& s) { return s.reader; });
-    def_field(cls, kName, "position", [](H& s) -> py::object {
+    def_instance_field(cls, kName, "reader", [](H& s) { return s.reader; });
+    def_instance_field(cls, kName, "position", [](H& s) -> py::object {
         if (!s.has_position) {
             vb::raise_missing_attribute(kName, vb::mangled(kName, "position"));
         }
         return py::int_(s.entry.position);
     });
-    def_field(cls, kName, "measurement_description",
-              [](H& s) { return s.measurement_description; });
+    def_instance_field(cls, kName, "measurement_description",
+                       [](H& s) { return s.measurement_description; });
 }
 
 void define_function_index(py::module_& m) {
@@ -220,9 +221,10 @@ void define_function_index(py::module_& m) {
             return vb::make_function_index(std::move(reader), position);
         },
         py::arg("reader"), py::arg("position"));
-    def_field(cls, kName, "reader", [](H& s) { return s.reader; });
-    def_field(cls, kName, "position", [](H& s) { return s.position; });
-    def_field(cls, kName, "function_description", [](H& s) { return s.function_description; });
+    def_instance_field(cls, kName, "reader", [](H& s) { return s.reader; });
+    def_instance_field(cls, kName, "position", [](H& s) { return s.position; });
+    def_instance_field(cls, kName, "function_description",
+                       [](H& s) { return s.function_description; });
 }
 
 void define_spectrum_index(py::module_& m) {
@@ -240,10 +242,11 @@ void define_spectrum_index(py::module_& m) {
         vb::mangled(kName, "set_profile_position").c_str(),
         [](H& self, std::int64_t position) { self.profile_position = position; },
         py::arg("position"));
-    def_field(cls, kName, "reader", [](H& s) { return s.reader; });
-    def_field(cls, kName, "position", [](H& s) { return s.position; });
-    def_field(cls, kName, "spectrum_description", [](H& s) { return s.spectrum_description; });
-    def_field(cls, kName, "profile_position", [](H& s) { return s.profile_position; });
+    def_instance_field(cls, kName, "reader", [](H& s) { return s.reader; });
+    def_instance_field(cls, kName, "position", [](H& s) { return s.position; });
+    def_instance_field(cls, kName, "spectrum_description",
+                       [](H& s) { return s.spectrum_description; });
+    def_instance_field(cls, kName, "profile_position", [](H& s) { return s.profile_position; });
 }
 
 }  // namespace

@@ -1,0 +1,142 @@
+// Which spectra of a qualitative analysis have a caller's acquisition condition.
+//
+// The core groups the spectra into classes of equal conditions and takes, per request, one
+// flag per class. Deciding a flag is the Python equality of the linked condition with the
+// caller's; when both are our own conditions without a made additional list it is the core's
+// comparison of their values, with no Python call at all. A spectrum whose link was replaced, or
+// whose own condition object's additional list was made, stands in a class of its own that is
+// decided on its actual object.
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "analysis/acquisition_condition.hpp"
+#include "bindings/qual_conditions.hpp"
+#include "structure/index_entries.hpp"
+
+namespace vesk::bindings::qual {
+
+namespace py = pybind11;
+
+class ConditionClasses {
+  public:
+    explicit ConditionClasses(std::span<const structure::SpectrumIndexEntry> spectra)
+        : spectra_(spectra) {}
+    // `classes_` may view `owned_`: moving keeps the buffer, copying would not.
+    ConditionClasses(const ConditionClasses&) = delete;
+    ConditionClasses& operator=(const ConditionClasses&) = delete;
+    ConditionClasses(ConditionClasses&&) = default;
+    ConditionClasses& operator=(ConditionClasses&&) = default;
+    ~ConditionClasses() = default;
+
+    // Per class: the core value when the core may decide it (else null), and the object
+    // compared in Python (null for a class value of no object yet: a stand-in is made when
+    // first needed).
+    std::vector<const analysis::Condition*> values;
+    std::vector<py::object> objects;
+    PyTypeObject* condition_type = nullptr;
+
+    [[nodiscard]] std::size_t size() const { return values.size(); }
+    [[nodiscard]] std::span<const std::int32_t> spectrum_class() const { return classes_; }
+
+    void add(const analysis::Condition* value, py::object object) {
+        values.push_back(value);
+        objects.push_back(std::move(object));
+    }
+    // The spectra's classes: a view of the analysis's own, or a copy with classes of their own.
+    void set_classes(std::span<const std::int32_t> classes) { classes_ = classes; }
+    void set_classes(std::vector<std::int32_t> classes) {
+        owned_ = std::move(classes);
+        classes_ = owned_;
+    }
+
+    const py::object& object(std::size_t k) {
+        if (!objects[k]) {
+            objects[k] =
+                py::cast(make_condition(std::make_shared<analysis::Condition>(*values[k])));
+        }
+        return objects[k];
+    }
+
+    // Only a class holding a spectrum with a retention time is ever compared in Python, as
+    // only such spectra are compared at all.
+    bool used(std::size_t k) {
+        if (used_.empty()) {
+            used_.assign(size(), 0);
+            for (std::size_t i = 0; i < spectra_.size(); ++i) {
+                if (spectra_[i].spectrum_description->retention_time) {
+                    used_[static_cast<std::size_t>(classes_[i])] = 1;
+                }
+            }
+        }
+        return used_[k] != 0;
+    }
+
+    // A class decided by the core: a condition compared with itself has its additional
+    // conditions equal by identity.
+    [[nodiscard]] bool core_equal(std::size_t k, const ConditionHandle& plain,
+                                  const py::object& condition) const {
+        return objects[k].ptr() == condition.ptr() ? equal_to_itself(plain)
+                                                   : analysis::equal(*values[k], *plain.core);
+    }
+
+    // Per class: `linked == condition`.
+    [[nodiscard]] std::vector<std::uint8_t> equal_to(const py::object& condition) {
+        std::vector<std::uint8_t> out(size(), 0);
+        const ConditionHandle* plain = plain_condition(condition, condition_type);
+        for (std::size_t k = 0; k < size(); ++k) {
+            if (values[k] != nullptr && plain != nullptr) {
+                out[k] = core_equal(k, *plain, condition);
+            } else if (used(k)) {
+                out[k] = truth(PyObject_RichCompare(object(k).ptr(), condition.ptr(), Py_EQ));
+            }
+        }
+        return out;
+    }
+
+    // Per option condition and class: the linked condition is in the set of the options'
+    // conditions and `option_condition != linked` is false.
+    [[nodiscard]] std::vector<std::vector<std::uint8_t>> served_by(
+        const std::vector<py::object>& conditions, const py::object& condition_set) {
+        std::vector<std::int8_t> in_set(size(), -1);
+        std::vector<std::vector<std::uint8_t>> out;
+        out.reserve(conditions.size());
+        for (const py::object& condition : conditions) {
+            std::vector<std::uint8_t> matches(size(), 0);
+            const ConditionHandle* plain = plain_condition(condition, condition_type);
+            for (std::size_t k = 0; k < size(); ++k) {
+                if (values[k] != nullptr && plain != nullptr) {
+                    // Equal conditions of ours hash alike, so the set holds this one.
+                    matches[k] = core_equal(k, *plain, condition);
+                    continue;
+                }
+                if (!used(k)) {
+                    continue;
+                }
+                if (in_set[k] < 0) {
+                    const int found = PySet_Contains(condition_set.ptr(), object(k).ptr());
+                    if (found < 0) {
+                        throw py::error_already_set();
+                    }
+                    in_set[k] = static_cast<std::int8_t>(found);
+                }
+                matches[k] = in_set[k] != 0 && !differ(condition, object(k));
+            }
+            out.push_back(std::move(matches));
+        }
+        return out;
+    }
+
+  private:
+    std::span<const structure::SpectrumIndexEntry> spectra_;
+    std::span<const std::int32_t> classes_;
+    std::vector<std::int32_t> owned_;
+    std::vector<std::uint8_t> used_;
+};
+
+}  // namespace vesk::bindings::qual

@@ -1,0 +1,234 @@
+#include "analysis/dad_chromatograms.hpp"
+
+#include <cfloat>
+#include <cstddef>
+
+#include "blocks/dad.hpp"
+#include "blocks/gathering.hpp"
+#include "blocks/spectrum.hpp"
+#include "errors.hpp"
+#include "records/range_value.hpp"
+
+namespace vesk::analysis {
+
+namespace {
+
+// Float division as Python does it: a zero divisor of either sign raises instead of giving an
+// infinity or a NaN.
+double divide(double a, double b) {
+    if (b == 0.0) {
+        throw ZeroDivisionError();
+    }
+    return a / b;
+}
+
+// One point per spectrum with a retention time, in index order: the reader is moved to the
+// spectrum and `value()` decodes it and computes its {base x, intensity}. Spectra without a
+// retention time are never read.
+template <typename Value>
+std::vector<SpectrumBasedPoint> per_timed_spectrum(
+    io::Reader& reader, std::span<const structure::SpectrumIndexEntry> spectra, Value value) {
+    std::vector<SpectrumBasedPoint> res;
+    for (const structure::SpectrumIndexEntry& entry : spectra) {
+        const records::SpectrumDescription& d = *entry.spectrum_description;
+        if (!d.retention_time.has_value()) {
+            continue;
+        }
+        reader.set_buffer(entry.position);
+        const Point v = value();
+        res.push_back(SpectrumBasedPoint{static_cast<std::int32_t>(d.index), *d.retention_time,
+                                         v.intensity, v.x});
+    }
+    return res;
+}
+
+// The walk over the segments of a spectrum that the window overlaps in more than one point.
+class MeanWalk {
+  public:
+    MeanWalk(std::span<const Point> s, double min, double max) : s_(s), min_(min), max_(max) {}
+
+    Point run() {
+        const std::size_t n = s_.size();
+        for (std::size_t j = 0; j < n; ++j) {
+            if (j == n - 1) {
+                last_point(j);
+                break;
+            }
+            if (x(j + 1) < min_) {
+                continue;  // the segment lies wholly before the window
+            }
+            if (x(j) < min_ && min_ <= x(j + 1)) {
+                if (window_starts_in(j)) {
+                    break;
+                }
+                continue;
+            }
+            if (y(j) > base_intensity_) {
+                base_intensity_ = y(j);
+                base_x_ = x(j);
+            }
+            if (x(j) < max_ && max_ <= x(j + 1)) {
+                window_ends_in(j);
+                break;
+            }
+            ave_ = ave_ + (y(j) + y(j + 1)) / 2 * (x(j + 1) - x(j));
+        }
+        return Point{base_x_, ave_};
+    }
+
+  private:
+    // x and intensity of point j.
+    [[nodiscard]] double x(std::size_t j) const { return s_[j].x; }
+    [[nodiscard]] double y(std::size_t j) const { return s_[j].intensity; }
+    // The straight line of segment j at w, evaluated in this order.
+    [[nodiscard]] double interp(std::size_t j, double w) const {
+        return y(j) + divide(y(j + 1) - y(j), x(j + 1) - x(j)) * (w - x(j));
+    }
+
+    void last_point(std::size_t j) {
+        if (start_in_middle_) {
+            ave_ = divide(ave_, x(j) - min_);
+        } else if (j == 0) {
+            ave_ = y(0);
+        } else {
+            ave_ = divide(ave_, x(j) - x(0));
+        }
+        if (y(j) > base_intensity_) {
+            base_intensity_ = y(j);
+            base_x_ = x(j);
+        }
+    }
+
+    // Segment j holds the window's start. True when it holds the whole window, which ends the
+    // walk.
+    bool window_starts_in(std::size_t j) {
+        if (max_ <= x(j + 1)) {
+            if (min_ == max_) {
+                ave_ = interp(j, max_);
+                base_x_ = min_;
+            } else {
+                const double intensity1 = interp(j, min_);
+                const double intensity2 = interp(j, max_);
+                ave_ = (intensity1 + intensity2) / 2;
+                if (intensity1 == intensity2) {
+                    base_x_ = (max_ + min_) * 0.5;
+                } else {
+                    base_x_ = intensity1 < intensity2 ? max_ : min_;
+                }
+            }
+            return true;
+        }
+        const double intensity = interp(j, min_);
+        ave_ = ave_ + (intensity + y(j + 1)) / 2 * (x(j + 1) - min_);
+        base_x_ = min_;
+        base_intensity_ = intensity;
+        start_in_middle_ = true;
+        return false;
+    }
+
+    void window_ends_in(std::size_t j) {
+        const double intensity = interp(j, max_);
+        ave_ = ave_ + (intensity + y(j)) / 2 * (max_ - x(j));
+        ave_ = start_in_middle_ ? divide(ave_, max_ - min_) : divide(ave_, max_ - x(0));
+        if (intensity > base_intensity_) {
+            base_intensity_ = intensity;
+            base_x_ = max_;
+        }
+    }
+
+    std::span<const Point> s_;
+    double min_;
+    double max_;
+    double ave_ = 0.0;
+    double base_x_ = -1.0;
+    double base_intensity_ = -DBL_MAX;
+    bool start_in_middle_ = false;
+};
+
+}  // namespace
+
+Point dad_mean_point(std::span<const Point> spectrum, double min, double max) {
+    const std::size_t n = spectrum.size();
+    if (n == 0 || max < spectrum[0].x || min > spectrum[n - 1].x) {
+        return Point{-1.0, 0.0};
+    }
+    if (n >= 2 && (max == spectrum[0].x || min == spectrum[n - 1].x)) {
+        const Point& end = max == spectrum[0].x ? spectrum[0] : spectrum[n - 1];
+        return Point{end.intensity > -DBL_MAX ? end.x : -1.0, end.intensity};
+    }
+    return MeanWalk(spectrum, min, max).run();
+}
+
+Point max_plot_point(std::span<const Point> gathered, double min, double max, double tolerance) {
+    double base_peak = -DBL_MAX;
+    double base_x = -DBL_MAX;
+    for (const Point& peak : gathered) {
+        if (peak.x < min) {
+            continue;
+        }
+        if (peak.x > max) {
+            break;
+        }
+        if (base_peak < peak.intensity) {
+            base_peak = peak.intensity;
+            base_x = peak.x;
+        }
+    }
+    if (base_x == -DBL_MAX) {
+        return Point{-1.0, 0.0};
+    }
+    double sum = 0.0;
+    std::int64_t count = 0;
+    for (const Point& peak : gathered) {
+        if (peak.x < base_x - tolerance) {
+            continue;
+        }
+        if (peak.x > tolerance + base_x) {
+            break;
+        }
+        sum = sum + peak.intensity;
+        count = count + 1;
+    }
+    return Point{base_x, count > 0 ? sum / static_cast<double>(count) : 0.0};
+}
+
+std::vector<SpectrumBasedPoint> dad_chromatogram(
+    io::Reader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
+    std::optional<std::span<const double>> wavelengths, double min, double max) {
+    std::vector<Point> points;
+    return per_timed_spectrum(reader, spectra, [&] {
+        if (wavelengths) {
+            blocks::read_dad_spectrum(reader, *wavelengths, points);
+        } else {
+            blocks::read_spectrum(reader, points);
+        }
+        return dad_mean_point(points, min, max);
+    });
+}
+
+std::vector<SpectrumBasedPoint> dad_max_plot(io::Reader& reader,
+                                             std::span<const structure::SpectrumIndexEntry> spectra,
+                                             std::optional<std::span<const double>> wavelengths,
+                                             double min, double max, double tolerance) {
+    // Normalised as ValueRange normalises its two values: a negative tolerance of more than
+    // half the window swaps them.
+    const records::RangeValue widened =
+        records::RangeValue::from_bounds(min - tolerance, max + tolerance);
+    blocks::RangeGatherer gatherer({blocks::RangeTarget{widened.min(), widened.max(), -DBL_MAX}});
+    std::vector<Point> gathered;
+    return per_timed_spectrum(reader, spectra, [&] {
+        gatherer.restart();
+        if (wavelengths) {
+            blocks::gather_dad_spectrum(reader, *wavelengths, gatherer);
+        } else {
+            blocks::gather_spectrum(reader, gatherer);
+        }
+        gathered.clear();
+        for (const blocks::CollectedPoint& c : gatherer.collected()) {
+            gathered.push_back(c.point);
+        }
+        return max_plot_point(gathered, min, max, tolerance);
+    });
+}
+
+}  // namespace vesk::analysis

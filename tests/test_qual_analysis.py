@@ -1,0 +1,288 @@
+"""QualAnalysis: reading the spectrum index block, the acquisition conditions of the function,
+the entries' objects and their identity, the text form and get_spectrum."""
+
+import threading
+
+import pytest
+
+from analysis_fixtures import open_functions, open_qual, private, qual_analysis, rebuilt_index
+from analysis_fixtures import spectrum as S
+from vesk_data_access.common import PolarityTypes, SpectrumTypes, ValueRange
+from vesk_data_access.exception import VeskException
+from vesk_data_access.qual import ChromatogramFilterOption
+from vesk_writer import layout as L
+from vesk_writer import records as r
+from vesk_writer import values as v
+
+
+def conditions_text(analysis):
+    return [str(c) for c in analysis.unique_acquisition_conditions]
+
+
+def linked(analysis, i):
+    return analysis.get_spectrum(i).acquisition_condition
+
+
+# ---------------------------------------------------------------- the block
+
+
+def test_empty_block(write_file):
+    a = open_qual(write_file, [], index=3)
+    assert a.get_spectra_count() == 0
+    assert a.unique_acquisition_conditions == []
+    assert str(a) == repr(a) == "[3] 0 spectra, 0 spectrum conditions"
+    with pytest.raises(Exception, match="^Index out of range$"):
+        a.get_spectrum(0)
+
+
+def test_entries_positions_and_profiles(write_file):
+    spectra = [S([100.0, 101.0], retention_time=1.0),
+               L.Spectrum(L.double_spectrum([200.0], [2.0]), L.double_spectrum([5.0], [6.0])),
+               S([300.0])]
+    a = open_qual(write_file, spectra)
+    assert a.get_spectra_count() == 3
+    first = a.get_spectrum(0)
+    assert [(p.x, p.intensity) for p in first.get_spectrum_points()] == [(100.0, 1.0), (101.0, 1.0)]
+    assert [(p.x, p.intensity) for p in a.get_spectrum(1).get_profile_spectrum_points()] == [
+        (5.0, 6.0)]
+    # With profile offsets stored, an entry without a profile block points at its own block.
+    assert [p.x for p in a.get_spectrum(2).get_profile_spectrum_points()] == [300.0]
+    entries = private(a, "spectrum_index_list")
+    assert [e._SpectrumIndex__spectrum_description._InternalSpectrumDescription__index
+            for e in entries] == [0, 1, 2]
+    assert entries[1]._SpectrumIndex__profile_position != entries[1]._SpectrumIndex__position
+
+
+def test_no_profile_offsets(write_file):
+    a = open_qual(write_file, [S([100.0]), S([200.0])])
+    for i in range(2):
+        assert private(a, "spectrum_index_list")[i]._SpectrumIndex__profile_position == 0
+        with pytest.raises(Exception, match="^No profile spectrum$"):
+            a.get_spectrum(i).get_profile_spectrum_points()
+
+
+@pytest.mark.parametrize("changes", [
+    {"positions": lambda p: p + [123456, 7]},  # values beyond the count are ignored
+    {"position_segments": [1, 2]},
+], ids=["longer arrays", "segmented arrays"])
+def test_position_array_forms(write_file, changes):
+    spectra = [S([100.0]), S([200.0]), S([300.0])]
+    (function,) = open_functions(write_file, [
+        L.QualFunction(spectra, index_override=rebuilt_index(spectra, **changes))])
+    a = qual_analysis(function)
+    assert [a.get_spectrum(i).get_spectrum_points()[0].x for i in range(3)] == [
+        100.0, 200.0, 300.0]
+
+
+BEGIN = v.symbol(L.BEGIN_OF_SPECTRUM_INDEX_BLOCK)
+HEAD = BEGIN + v.uint32(1) + v.boolean(False)
+
+
+@pytest.mark.parametrize("block, message", [
+    (v.symbol(L.END_OF_SPECTRUM_INDEX_BLOCK) + v.uint32(0), "Vesk symbol error"),
+    (b"\x00\x00\x00", "Vesk symbol could not be read"),
+    (BEGIN + v.int32(1), "UInt32 could not be read"),
+    (BEGIN + v.uint32(1) + b"\x00", "Boolean could not be read"),
+    (HEAD + v.int32(0), "Collection could not be read"),
+    (HEAD + b"\xe4\x40", "TinyUInt could not be read"),
+    (HEAD + b"\xe4\x01" + v.uint32(8), "Int32 could not be read"),
+    (HEAD + v.int64_array([0]) + v.uint32(0), "Int32 could not be read"),
+    (L.spectrum_index_block([0], [r.spectrum_description()], end=BEGIN), "Vesk symbol error"),
+    (L.spectrum_index_block([0], [r.spectrum_description()] * 2),
+     "Spectrum position array is shorter than the spectrum count. Value = 1"),
+], ids=["begin marker", "no marker", "count", "profile flag", "array", "segment count",
+        "segment size", "sub-buffer size", "end marker", "short array"])
+def test_damaged_block(write_file, block, message):
+    (function,) = open_functions(write_file, [L.QualFunction(index_override=block)])
+    with pytest.raises(VeskException) as e:
+        qual_analysis(function)
+    assert e.value.args == (message,)
+
+
+def test_every_creation_reads_anew(write_file):
+    (function,) = open_functions(write_file, [L.QualFunction([S(ms_level=2)])])
+    a, b = qual_analysis(function, 0), qual_analysis(function, 1)
+    assert (a.index, b.index) == (0, 1)
+    ea, eb = private(a, "spectrum_index_list")[0], private(b, "spectrum_index_list")[0]
+    assert ea is not eb
+    assert linked(a, 0) is not linked(b, 0) and linked(a, 0) == linked(b, 0)
+    assert private(a, "function_index") is function
+    assert private(a, "reader") is function._FunctionIndex__reader
+
+
+# ---------------------------------------------------------------- conditions from the spectra
+
+
+def test_derived_conditions_deduplicated_and_sorted(write_file):
+    ms2 = dict(ms_level=2, polarity=1, collision_energy=25.0)
+    a = open_qual(write_file, [S(**ms2), S(ms_level=1, polarity=1), S(**ms2)])
+    assert conditions_text(a) == ["MS1+", "MS2+, [Collision Energy] 25.0"]
+    first, third = linked(a, 0), linked(a, 2)
+    assert first == third and first is not third
+    assert a.unique_acquisition_conditions[1] is first
+    assert str(a) == "[0] 3 spectra, 2 spectrum conditions"
+
+
+def test_derived_sort_key(write_file):
+    a = open_qual(write_file, [S(ms_level=2, polarity=2), S(ms_level=2, polarity=1,
+                                                            collision_energy=10.0),
+                               S(ms_level=2, polarity=1), S(ms_level=1)])
+    assert conditions_text(a) == ["MS1", "MS2+", "MS2+, [Collision Energy] 10.0", "MS2-"]
+
+
+def test_derived_equal_keys_keep_first_appearance(write_file):
+    a = open_qual(write_file, [S(mass_range=(300, 400)), S(mass_range=(100, 200)),
+                               S(mass_range=(300, 400))])
+    assert conditions_text(a) == ["MS1, [Mass Range] 300.00000 to 400.00000",
+                                  "MS1, [Mass Range] 100.00000 to 200.00000"]
+
+
+def test_derived_conditions_are_each_spectrums_own(write_file):
+    # 0.0 and -0.0 are equal, so one class; the second spectrum's object still shows its own.
+    a = open_qual(write_file, [S(collision_energy=0.0, mass_range=(50, 60)),
+                               S(collision_energy=-0.0, mass_range=(50, 60))])
+    assert conditions_text(a) == ["MS1, [Mass Range] 50.00000 to 60.00000, "
+                                  "[Collision Energy] 0.0"]
+    second = linked(a, 1)
+    assert str(second) == ("MS1, [Mass Range] 50.00000 to 60.00000, [Collision Energy] -0.0")
+    entry = private(a, "spectrum_index_list")[1]
+    description = entry._SpectrumIndex__spectrum_description
+    assert description._InternalSpectrumDescription__acquisition_condition is second
+    assert second.mass_range is description._InternalSpectrumDescription__mass_range
+
+
+def test_nan_conditions_stay_apart(write_file):
+    nan = float("nan")
+    a = open_qual(write_file, [S(collision_energy=nan), S(collision_energy=nan), S()])
+    assert conditions_text(a) == ["MS1", "MS1, [Collision Energy] nan",
+                                  "MS1, [Collision Energy] nan"]
+
+
+# ---------------------------------------------------------------- stored conditions
+
+
+def stored_function(spectra, **fields):
+    fields.setdefault("core_conditions", [r.core_condition(ms_level=2, polarity=1,
+                                                           mass_range=(50, 500)),
+                                          r.core_condition(ms_level=1)])
+    fields.setdefault("conditions", [r.condition(core_index=1, precursor_range=(1, 2)),
+                                     r.condition(core_index=0, precursor_value=300.5)])
+    return L.QualFunction(spectra, **fields)
+
+
+def test_stored_conditions_shared_by_index(write_file):
+    (function,) = open_functions(write_file, [stored_function(
+        [S(acquisition_condition_index=1), S(acquisition_condition_index=0),
+         S(acquisition_condition_index=1), S(), S(acquisition_condition_index=-1)])])
+    a = qual_analysis(function)
+    unique = a.unique_acquisition_conditions
+    assert conditions_text(a) == [
+        "MS1, [Precursor Range] 1.00000 to 2.00000",
+        "MS2+, [Mass Range] 50.00000 to 500.00000, [Precursor Value] 300.5"]
+    assert [linked(a, i) is unique[k] for i, k in enumerate([1, 0, 1, 0, 1])] == [True] * 5
+    assert private(a, "unique_acquisition_conditions") is unique
+    # The condition's ranges are the records' own objects.
+    qd = function._FunctionIndex__function_description._FunctionDescription__qual_description
+    stored = qd._QualDescription__unique_acquisition_condition_list
+    assert unique[0].precursor_range is stored[0]._InternalAcquisitionCondition__precursor_range
+    core = stored[1]._InternalAcquisitionCondition__internal_acquisition_core_condition
+    assert unique[1].mass_range is core._InternalAcquisitionCoreCondition__mass_range
+    assert a.supplemental_properties is qd._QualDescription__supplemental_properties
+
+
+def test_stored_conditions_without_core_conditions(write_file):
+    a = open_qual(write_file, [S()], core_conditions=None,
+                  conditions=[r.condition(precursor_value=2.5, precursor_range=(3, 4))])
+    (c,) = a.unique_acquisition_conditions
+    assert (c.ms_level, c.polarity, c.original_measured_spectrum_type, c.mass_range) == (
+        1, PolarityTypes.NA, SpectrumTypes.NA, None)
+    assert c.additional_conditions == []
+    assert str(c) == "MS1, [Precursor Value] 2.5, [Precursor Range] 3.00000 to 4.00000"
+
+
+def test_empty_stored_list_keeps_no_conditions(write_file):
+    a = open_qual(write_file, [], core_conditions=[], conditions=[])
+    assert a.unique_acquisition_conditions == []
+
+
+@pytest.mark.parametrize("spectra, value", [
+    ([S(acquisition_condition_index=2)], 2),
+    ([S(acquisition_condition_index=-3)], -3),
+], ids=["beyond", "before"])
+def test_stored_index_out_of_range(write_file, spectra, value):
+    (function,) = open_functions(write_file, [stored_function(spectra)])
+    with pytest.raises(VeskException) as e:
+        qual_analysis(function)
+    assert e.value.args == (f"Acquisition condition index is out of range. Value = {value}",)
+
+
+def test_stored_list_empty_with_spectra(write_file):
+    (function,) = open_functions(write_file, [L.QualFunction([S()], conditions=[])])
+    with pytest.raises(VeskException, match="Value = 0$"):
+        qual_analysis(function)
+
+
+# ---------------------------------------------------------------- entries, identity, laziness
+
+
+def test_entry_objects_made_once(write_file):
+    a = open_qual(write_file, [S([100.0]), S([200.0])])
+    s1, s2 = a.get_spectrum(1), a.get_spectrum(1)
+    assert s1 is not s2
+    assert private(s1, "spectrum_index") is private(s2, "spectrum_index")
+    assert s1.acquisition_condition is s2.acquisition_condition
+    assert s1.supplemental_properties is s2.supplemental_properties
+    entries = private(a, "spectrum_index_list")
+    assert entries is private(a, "spectrum_index_list")
+    assert entries[1] is private(s1, "spectrum_index")
+    assert private(a.get_spectrum(0), "spectrum_index") is entries[0]
+
+
+def test_read_again_replaces_everything(write_file):
+    a = open_qual(write_file, [S(ms_level=2)])
+    before = (private(a, "spectrum_index_list"), a.unique_acquisition_conditions)
+    a._QualAnalysis__read()
+    after = (private(a, "spectrum_index_list"), a.unique_acquisition_conditions)
+    assert after[0] is not before[0] and after[1] is not before[1]
+    assert conditions_text(a) == ["MS2"]
+
+
+def test_read_again_while_another_thread_computes(write_file):
+    a = open_qual(write_file, [S([100.0 + i], retention_time=float(i), ms_level=1 + i % 2)
+                               for i in range(200)])
+    option = ChromatogramFilterOption(a.unique_acquisition_conditions[0], ValueRange(0, 1000))
+    failures = []
+
+    def compute():
+        try:
+            for _ in range(30):
+                condition = a.unique_acquisition_conditions[0]
+                assert len(a.get_xic(option)) == 100
+                assert len(a.get_tic(condition)) == 100
+                a.find_nearest_spectrum(condition, 50.0)
+        except BaseException as error:  # noqa: B902 - reported below
+            failures.append(error)
+
+    threads = [threading.Thread(target=compute) for _ in range(2)]
+    for t in threads:
+        t.start()
+    for _ in range(30):
+        a._QualAnalysis__read()
+    for t in threads:
+        t.join()
+    assert failures == []
+
+
+@pytest.mark.parametrize("index", [-1, 2, 2**70])
+def test_get_spectrum_out_of_range(write_file, index):
+    a = open_qual(write_file, [S(), S()])
+    with pytest.raises(Exception) as e:
+        a.get_spectrum(index)
+    assert type(e.value) is Exception and str(e.value) == "Index out of range"
+
+
+def test_get_spectrum_refuses_a_non_integer(write_file):
+    a = open_qual(write_file, [S()])
+    with pytest.raises(TypeError):
+        a.get_spectrum(0.0)
+    assert a.get_spectrum(index=0).index == 0

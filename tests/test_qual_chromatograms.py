@@ -1,0 +1,256 @@
+"""TIC, BPC and XIC chromatograms and the nearest-spectrum search of a qualitative analysis,
+with the condition matching behind them."""
+
+import math
+
+import pytest
+
+from analysis_fixtures import open_functions, open_qual, private, qual_analysis
+from analysis_fixtures import spectrum as S
+from vesk_data_access.common import SpectrumBasedChromatogramPoint, ValueRange
+from vesk_data_access.exception import VeskException
+from vesk_data_access.qual import ChromatogramFilterOption as Option
+from vesk_writer import blocks as b
+from vesk_writer import layout as L
+from vesk_writer import records as r
+
+MS1 = dict(ms_level=1)
+MS2 = dict(ms_level=2, collision_energy=10.0)
+BAD = b.spectrum_block(b.segment(b.CHROMATOGRAM_ZSTD_COMPRESSION, b""))
+
+
+def rows(points):
+    assert all(type(p) is SpectrumBasedChromatogramPoint for p in points)
+    return [(p.spectrum_index, p.retention_time, p.intensity, p.base_x_value) for p in points]
+
+
+@pytest.fixture
+def run(write_file):
+    """Spectra 0..5: MS1 at 1, 2 and 3 minutes with TIC values, an MS2 spectrum at 2, an MS1
+    spectrum without a retention time and an MS1 spectrum without stored TIC values."""
+    spectra = [
+        S([100.0, 200.0], [1.0, 2.0], retention_time=1.0, total_ion_base_peak=(10.0, 200.0, 2.0),
+          **MS1),
+        S([100.0, 150.0], [5.0, 4.0], retention_time=2.0, total_ion_base_peak=(20.0, 100.0, 5.0),
+          **MS1),
+        S([300.0], [7.0], retention_time=2.0, total_ion_base_peak=(30.0, 300.0, 7.0), **MS2),
+        S([100.0], [9.0], retention_time=3.0, total_ion_base_peak=(40.0, 100.0, 9.0), **MS1),
+        S([100.0], [9.0], total_ion_base_peak=(50.0, 100.0, 9.0), **MS1),
+        S([120.0], [3.0], retention_time=4.0, **MS1),
+    ]
+    return open_qual(write_file, spectra)
+
+
+def ms1(a):
+    return a.unique_acquisition_conditions[0]
+
+
+def ms2(a):
+    return a.unique_acquisition_conditions[1]
+
+
+# ---------------------------------------------------------------- TIC and BPC
+
+
+def test_tic_and_bpc(run):
+    assert rows(run.get_tic(ms1(run))) == [(0, 1.0, 10.0, 200.0), (1, 2.0, 20.0, 100.0),
+                                           (3, 3.0, 40.0, 100.0), (5, 4.0, 0.0, 0.0)]
+    assert rows(run.get_bpc(ms1(run))) == [(0, 1.0, 2.0, 200.0), (1, 2.0, 5.0, 100.0),
+                                           (3, 3.0, 9.0, 100.0), (5, 4.0, 0.0, 0.0)]
+    assert rows(run.get_tic(ms2(run))) == [(2, 2.0, 30.0, 300.0)]
+    assert run.get_tic(ms1(run)) is not run.get_tic(ms1(run))
+
+
+def test_tic_range_is_inclusive(run):
+    assert [p.spectrum_index for p in run.get_tic(ms1(run), ValueRange(2.0, 3.0))] == [1, 3]
+    assert [p.spectrum_index for p in run.get_bpc(
+        acquisition_condition=ms1(run), retention_time_range=ValueRange(3.0, 1.0))] == [0, 1, 3]
+
+
+@pytest.mark.parametrize("condition", [None, 1, "MS1", Option(None, None)])
+def test_tic_of_anything_else_is_empty(run, condition):
+    assert run.get_tic(condition) == [] and run.get_bpc(condition) == []
+
+
+def test_tic_of_a_condition_no_spectrum_has(write_file, run):
+    other = open_qual(write_file, [S(ms_level=3)]).unique_acquisition_conditions[0]
+    assert run.get_tic(other) == []
+    twin = open_qual(write_file, [S(**MS2)]).unique_acquisition_conditions[0]
+    assert rows(run.get_tic(twin)) == rows(run.get_tic(ms2(run)))
+
+
+def test_tic_refuses_a_range_that_is_no_value_range(run):
+    with pytest.raises(TypeError, match="retention_time_range"):
+        run.get_tic(ms1(run), (1.0, 2.0))
+
+
+# ---------------------------------------------------------------- XIC
+
+
+@pytest.mark.parametrize("mz, intensities, window, expected", [
+    ([100.0, 101.0, 102.0], [1.0, 2.0, 4.0], (100.0, 102.0), (7.0, 102.0)),
+    ([100.0, 101.0, 102.0], [1.0, 2.0, 4.0], (100.5, 101.5), (2.0, 101.0)),
+    ([100.0, 200.0], [1.0, 2.0], (150.0, 160.0), (0.0, 0.0)),
+    ([100.0, 101.0], [0.0, 0.0], (99.0, 102.0), (0.0, 100.0)),
+    ([100.0, 101.0, 102.0], [3.0, 1.0, 3.0], (99.0, 103.0), (7.0, 100.0)),
+    ([100.0, 105.0, 101.0], [1.0, 1.0, 1.0], (99.0, 102.0), (1.0, 100.0)),  # stops at 105
+], ids=["edges", "inside", "none", "zeros", "equal peaks", "unordered"])
+def test_xic_window_scan(write_file, mz, intensities, window, expected):
+    a = open_qual(write_file, [S(mz, intensities, retention_time=1.5)])
+    (c,) = a.unique_acquisition_conditions
+    assert rows(a.get_xic(Option(c, ValueRange(*window)))) == [(0, 1.5, *expected)]
+
+
+def test_multiple_xic_serves_each_option_alone(run):
+    options = [Option(ms1(run), ValueRange(99.0, 101.0)),
+               Option(ms1(run), ValueRange(140.0, 210.0), ValueRange(2.0, 3.0)),
+               Option(ms2(run), ValueRange(0.0, 1000.0), ValueRange(1.0, 5.0)),
+               Option(ms1(run), ValueRange(99.0, 101.0), ValueRange(2.5, 2.6))]
+    result = run.get_multiple_xic(options)
+    assert [rows(x) for x in result] == [
+        [(0, 1.0, 1.0, 100.0), (1, 2.0, 5.0, 100.0), (3, 3.0, 9.0, 100.0), (5, 4.0, 0.0, 0.0)],
+        [(1, 2.0, 4.0, 150.0), (3, 3.0, 0.0, 0.0)],
+        [(2, 2.0, 7.0, 300.0)],
+        [],
+    ]
+    for option, alone in zip(options, result):
+        assert rows(run.get_xic(option)) == rows(alone)
+    assert rows(run.get_multiple_xic(chromatogram_filter_options=tuple(options))[1]) == rows(
+        result[1])
+    # Anything with a length and integer indexing from 0 serves.
+    assert rows(run.get_multiple_xic({0: options[1]})[0]) == rows(result[1])
+
+
+def test_xic_of_a_condition_no_spectrum_has(write_file, run):
+    other = open_qual(write_file, [S(ms_level=3)]).unique_acquisition_conditions[0]
+    empty, full = run.get_multiple_xic([Option(other, ValueRange(0, 1000)),
+                                        Option(ms2(run), ValueRange(0, 1000))])
+    assert empty == [] and len(full) == 1
+
+
+def test_spectra_no_option_needs_are_not_decoded(write_file):
+    a = open_qual(write_file, [S([100.0], retention_time=1.0, **MS1),
+                               L.Spectrum(BAD, retention_time=2.0, **MS2),
+                               L.Spectrum(BAD, retention_time=9.0, **MS1),
+                               L.Spectrum(BAD, **MS1)])
+    c = a.unique_acquisition_conditions[0]
+    assert rows(a.get_xic(Option(c, ValueRange(0, 200), ValueRange(0, 5)))) == [
+        (0, 1.0, 1.0, 100.0)]
+    with pytest.raises(VeskException, match="^Unable to read current spectrum$"):
+        a.get_xic(Option(c, ValueRange(0, 200)))
+
+
+OK_OPTION = object()
+
+
+@pytest.mark.parametrize("options, message", [
+    (None, "chromatogram_filter_options is null or empty"),
+    ([], "chromatogram_filter_options is null or empty"),
+    ([None, OK_OPTION], "element of chromatogram_filter_options should not be null"),
+    ([OK_OPTION, Option(None, ValueRange(1, 2))], "acquisition_condition should not be null"),
+    ([OK_OPTION, None], "element of chromatogram_filter_options should not be null"),
+])
+def test_multiple_xic_validation(run, options, message):
+    if options is not None:
+        options = [Option(ms1(run), "not read yet") if o is OK_OPTION else o for o in options]
+    with pytest.raises(Exception) as e:
+        run.get_multiple_xic(options)
+    assert type(e.value) is Exception and str(e.value) == message
+
+
+def test_get_xic_of_none(run):
+    with pytest.raises(Exception) as e:
+        run.get_xic(None)
+    assert type(e.value) is Exception and str(e.value) == "chromatogram_filter_option is null"
+
+
+@pytest.mark.parametrize("option", [
+    lambda c: Option(c, None),
+    lambda c: Option(c, (1.0, 2.0)),
+    lambda c: Option(c, ValueRange(1, 2), "1 to 2"),
+    lambda c: Option([c], ValueRange(1, 2)),  # unhashable
+], ids=["no window", "tuple window", "text range", "unhashable condition"])
+def test_xic_refuses_wrong_option_values(run, option):
+    with pytest.raises(TypeError):
+        run.get_xic(option(ms1(run)))
+
+
+def test_xic_options_read_at_each_call(run):
+    option = Option(ms1(run), ValueRange(99.0, 101.0), ValueRange(1.0, 1.0))
+    assert len(run.get_xic(option)) == 1
+    option.retention_time_range = None
+    option.acquisition_condition = ms2(run)
+    assert len(run.get_xic(option)) == 1 and run.get_xic(option)[0].spectrum_index == 2
+
+
+# ---------------------------------------------------------------- nearest spectrum
+
+
+def test_find_nearest_spectrum(run):
+    nearest = run.find_nearest_spectrum(ms1(run), 1.5)  # midway between 1.0 and 2.0
+    assert nearest.index == 0 and nearest.retention_time == 1.0
+    assert nearest is not run.find_nearest_spectrum(ms1(run), 1.5)
+    assert run.find_nearest_spectrum(acquisition_condition=ms2(run), retention_time=100).index == 2
+    assert private(nearest, "spectrum_index") is private(run.get_spectrum(0), "spectrum_index")
+
+
+@pytest.mark.parametrize("condition, target", [
+    (lambda a: ms1(a), math.inf), (lambda a: ms1(a), math.nan), (lambda a: None, 1.0)])
+def test_find_nearest_finds_nothing(run, condition, target):
+    with pytest.raises(Exception) as e:
+        run.find_nearest_spectrum(condition(run), target)
+    assert type(e.value) is Exception
+    assert str(e.value) == "No spectrum has retention time information."
+
+
+def test_find_nearest_refuses_a_target_that_is_no_number(run):
+    with pytest.raises(TypeError):
+        run.find_nearest_spectrum(ms1(run), "1.0")
+
+
+# ---------------------------------------------------------------- matching
+
+
+def test_derived_class_decided_per_own_object(write_file):
+    props = r.supplemental([("ConeVoltage", "")])
+    a = open_qual(write_file, [S(retention_time=t, cone_voltage=5.0, supplemental_properties=props)
+                               for t in (1.0, 2.0, 3.0)])
+    (c,) = a.unique_acquisition_conditions  # spectrum 0's own object
+    twin = a.get_spectrum(2).acquisition_condition
+    assert [p.spectrum_index for p in a.get_tic(twin)] == [0, 1, 2]
+    c.additional_conditions.append(c.additional_conditions[0])
+    # Spectrum 0 holds `c` itself; the others' own objects no longer equal it.
+    assert [p.spectrum_index for p in a.get_tic(c)] == [0]
+    assert [p.spectrum_index for p in a.get_tic(twin)] == [1, 2]
+    assert [p.spectrum_index for p in a.get_xic(Option(twin, ValueRange(0, 1000)))] == [1, 2]
+
+
+def test_stored_class_decided_on_its_object(write_file):
+    fields = dict(core_conditions=[r.core_condition(ms_level=2)], conditions=[r.condition()])
+    (function,) = open_functions(write_file, [L.QualFunction(
+        [S(retention_time=1.0), S(retention_time=2.0)], **fields)])
+    a, other = qual_analysis(function), qual_analysis(function)
+    (c,), (twin,) = a.unique_acquisition_conditions, other.unique_acquisition_conditions
+    assert len(a.get_tic(twin)) == 2
+    c.additional_conditions.append(1)
+    assert a.get_tic(twin) == [] and len(a.get_tic(c)) == 2
+
+
+def test_relinked_spectrum_decided_on_its_new_object(run):
+    class Anything:
+        def __eq__(self, other):
+            return True
+
+        __hash__ = None
+
+    description = private(run, "spectrum_index_list")[2]._SpectrumIndex__spectrum_description
+    description._InternalSpectrumDescription__acquisition_condition = Anything()
+    # linked == C asks the new object; an option's condition is asked `!=` and refuses it.
+    assert [p.spectrum_index for p in run.get_tic(ms1(run))] == [0, 1, 2, 3, 5]
+    assert [p.spectrum_index for p in run.get_tic(None)] == [2]
+    with pytest.raises(TypeError, match="unhashable"):
+        run.get_xic(Option(ms1(run), ValueRange(0, 1000)))
+    description._InternalSpectrumDescription__acquisition_condition = ms2(run)
+    assert [p.spectrum_index for p in run.get_xic(Option(ms2(run), ValueRange(0, 1000)))] == [2]
+    description._InternalSpectrumDescription__acquisition_condition = ms1(run)
+    assert [p.spectrum_index for p in run.get_tic(ms1(run))] == [0, 1, 2, 3, 5]
