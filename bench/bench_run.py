@@ -10,7 +10,6 @@ from __future__ import annotations
 
 import gc
 import os
-import resource
 import statistics
 import subprocess
 import sys
@@ -166,10 +165,14 @@ def main() -> None:
 
 
 WALK = """
-import resource, sys
+import sys
 from vesk_data_access.access import VeskFile
 from vesk_data_access.common import ValueRange
-base = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+def high_water_kb():
+    # VmHWM belongs to this process image; ru_maxrss would keep the parent's from before exec.
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("VmHWM"))
+base = high_water_kb()
 with VeskFile(sys.argv[1]) as f:
     for i in range(f.get_measurement_count()):
         m = f.get_measurement(i)
@@ -188,7 +191,7 @@ with VeskFile(sys.argv[1]) as f:
             m.get_quan_analysis(k).chromatogram_points
         for k in range(m.get_analog_analysis_count()):
             m.get_analog_analysis(k).chromatogram_points
-print(base, resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+print(base, high_water_kb())
 """
 
 
