@@ -7,10 +7,10 @@ acquisition conditions (MS1, and MS2 at three collision energies) in three spect
 a DAD function of 3,000 spectra over 200 wavelengths; 100 SRM chromatograms of 3,000 points;
 two analog traces. A second, small measurement follows. About 40 MB.
 
-`load(scale=1)` returns (path, meta): the file (made once and kept in bench/data/) and, for the
+`load()` returns (path, meta): the file (made once and kept in bench/data/) and, for the
 floors of the benchmark, the absolute byte spans of the Zstandard frames of every block it
-holds. `scale` multiplies the qualitative spectrum count (the scaling runs use 4 and 16 with
-small spectra).
+holds. `load_small(scale)` gives a file of one qualitative function of 20,000 x `scale` small
+spectra, for the scaling runs.
 """
 
 from __future__ import annotations
@@ -153,8 +153,9 @@ def _chromatogram(rng: random.Random, points: int, centre: float) -> bytes:
 
 
 def _measurements(scale: int) -> list[L.Measurement]:
+    """scale 0: the realistic run; scale k > 0: 20,000 k small spectra and nothing else."""
     rng = random.Random(20261219)
-    if scale == 1:
+    if scale == 0:
         qual = _qual(rng, 20_000, 1_500, 150)
         functions = [qual, _dad(rng, 3_000)]
         functions += [L.QuanFunction(_chromatogram(rng, 3_000, 2.0 + 0.5 * k), detector_type=1,
@@ -214,9 +215,17 @@ def _generate(path: Path, scale: int) -> dict:
     return meta
 
 
-def load(scale: int = 1) -> tuple[Path, dict]:
+def load() -> tuple[Path, dict]:
+    return _load(0, "run")
+
+
+def load_small(scale: int) -> tuple[Path, dict]:
+    return _load(scale, f"small_x{scale}")
+
+
+def _load(scale: int, name: str) -> tuple[Path, dict]:
     DATA.mkdir(exist_ok=True)
-    path = DATA / f"run_x{scale}.vesk"
+    path = DATA / f"{name}.vesk"
     meta_path = path.with_suffix(".json")
     if path.exists() and meta_path.exists():
         meta = json.loads(meta_path.read_text())
@@ -228,6 +237,5 @@ def load(scale: int = 1) -> tuple[Path, dict]:
 
 
 if __name__ == "__main__":
-    for s in map(int, sys.argv[1:] or ["1"]):
-        p, m = load(s)
+    for p, m in [load(), *(load_small(k) for k in (1, 4, 16))]:
         print(p, p.stat().st_size, {k: len(v) for k, v in m.items() if isinstance(v, list)})

@@ -1,0 +1,110 @@
+// _bench_floors: the physical floors of the end-to-end benchmark, each done in C++ alone:
+// decompressing given Zstandard frames (one reused context and buffer, as a reader has) and
+// building point lists of given lengths through the common C API.
+#include <Python.h>
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "bindings/common_capi.hpp"
+#include "format/points.hpp"
+#include "io/zstd_frame.hpp"
+
+namespace {
+
+// decompress(frames) -> total decompressed bytes.
+PyObject* decompress(PyObject*, PyObject* frame_list) {
+    if (!PyList_Check(frame_list)) {
+        PyErr_SetString(PyExc_TypeError, "frames must be a list of bytes");
+        return nullptr;
+    }
+    try {
+        vesk::io::ZstdDecompressor decompressor;
+        std::vector<std::uint8_t> block;
+        std::size_t total = 0;
+        for (Py_ssize_t i = 0; i < PyList_GET_SIZE(frame_list); ++i) {
+            char* data = nullptr;
+            Py_ssize_t size = 0;
+            if (PyBytes_AsStringAndSize(PyList_GET_ITEM(frame_list, i), &data, &size) != 0) {
+                return nullptr;
+            }
+            decompressor.decompress(
+                {reinterpret_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size)},
+                block);
+            total += block.size();
+        }
+        return PyLong_FromSize_t(total);
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+        return nullptr;
+    }
+}
+
+// point_lists(kind, lengths) -> number of points: one list of `kind` ("spectrum",
+// "chromatogram" or "spectrum_based") points per length, each dropped at once.
+PyObject* point_lists(PyObject*, PyObject* args) {
+    const char* kind = nullptr;
+    PyObject* length_list = nullptr;
+    if (!PyArg_ParseTuple(args, "sO!", &kind, &PyList_Type, &length_list)) {
+        return nullptr;
+    }
+    const vesk::bindings::CommonApi* api = vesk::bindings::common_api();
+    if (api == nullptr) {
+        return nullptr;
+    }
+    std::vector<Py_ssize_t> lengths;
+    Py_ssize_t longest = 0;
+    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(length_list); ++i) {
+        const Py_ssize_t n = PyLong_AsSsize_t(PyList_GET_ITEM(length_list, i));
+        if (n < 0) {
+            return PyErr_Occurred() ? nullptr
+                                    : (PyErr_SetString(PyExc_ValueError, "length"), nullptr);
+        }
+        lengths.push_back(n);
+        longest = n > longest ? n : longest;
+    }
+    std::vector<vesk::Point> points(static_cast<std::size_t>(longest));
+    std::vector<vesk::SpectrumBasedPoint> based(static_cast<std::size_t>(longest));
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        points[i] = {100.0 + static_cast<double>(i) * 0.01, static_cast<double>(i % 977) * 3.5};
+        based[i] = {static_cast<std::int32_t>(i), static_cast<double>(i) * 0.003, 1e5, 500.25};
+    }
+    const std::string_view k(kind);
+    Py_ssize_t total = 0;
+    for (Py_ssize_t n : lengths) {
+        PyObject* list = k == "spectrum" ? api->spectrum_point_list(points.data(), n)
+                         : k == "chromatogram"
+                             ? api->chromatogram_point_list(points.data(), n)
+                             : api->spectrum_based_chromatogram_point_list(based.data(), n);
+        if (list == nullptr) {
+            return nullptr;
+        }
+        total += PyList_GET_SIZE(list);
+        Py_DECREF(list);
+    }
+    return PyLong_FromSsize_t(total);
+}
+
+PyMethodDef methods[] = {
+    {"decompress", decompress, METH_O, "decompress(frames) -> decompressed bytes in all"},
+    {"point_lists", point_lists, METH_VARARGS, "point_lists(kind, lengths) -> points built"},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyModuleDef module = {PyModuleDef_HEAD_INIT,
+                      "_bench_floors",
+                      nullptr,
+                      -1,
+                      methods,
+                      nullptr,
+                      nullptr,
+                      nullptr,
+                      nullptr};
+
+}  // namespace
+
+PyMODINIT_FUNC PyInit__bench_floors() {
+    return PyModule_Create(&module);
+}
