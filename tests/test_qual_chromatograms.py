@@ -2,10 +2,12 @@
 with the condition matching behind them."""
 
 import math
+import random
+import sys
 
 import pytest
 
-from analysis_fixtures import open_functions, open_qual, private, qual_analysis
+from analysis_fixtures import open_dad, open_functions, open_qual, private, qual_analysis
 from analysis_fixtures import spectrum as S
 from vesk_data_access.common import SpectrumBasedChromatogramPoint, ValueRange
 from vesk_data_access.exception import VeskException
@@ -206,6 +208,90 @@ def test_find_nearest_finds_nothing(run, condition, target):
 def test_find_nearest_refuses_a_target_that_is_no_number(run):
     with pytest.raises(TypeError):
         run.find_nearest_spectrum(ms1(run), "1.0")
+
+
+def walked_nearest(a, condition, target):
+    """The nearest spectrum found by walking every spectrum through the public API."""
+    min_diff, found = sys.float_info.max, -1
+    for i in range(a.get_spectra_count()):
+        s = a.get_spectrum(i)
+        if s.retention_time is not None and s.acquisition_condition == condition:
+            diff = abs(s.retention_time - target)
+            if diff < min_diff:
+                min_diff, found = diff, i
+    return found
+
+
+def searched_nearest(a, condition, target):
+    try:
+        return a.find_nearest_spectrum(condition, target).index
+    except Exception as e:
+        assert type(e) is Exception and str(e) == "No spectrum has retention time information."
+        return -1
+
+
+POOL = [0.0, -0.0, 0.5, 1.0, 1.5, 2.0, 2.0, 3.0, 2.0 ** 54, 1e16, sys.float_info.max, math.nan,
+        math.inf, -math.inf, None, None]
+
+
+@pytest.mark.parametrize("seed", range(3))
+def test_find_nearest_agrees_with_a_walk(write_file, seed):
+    """Stored conditions 1 and 2 are equal (stored ones are never merged); spectra are relinked
+    between searches, so the search follows links changed after an earlier search."""
+    rng = random.Random(seed)
+    fields = dict(core_conditions=[r.core_condition(ms_level=1),
+                                   r.core_condition(ms_level=2, collision_energy=10.0)],
+                  conditions=[r.condition(core_index=0), r.condition(core_index=1),
+                              r.condition(core_index=1)])
+    spectra = [S(acquisition_condition_index=rng.randrange(3),
+                 **({} if (t := rng.choice(POOL + [rng.uniform(-3, 5)])) is None
+                    else {"retention_time": t}))
+               for _ in range(40)]
+    a = open_qual(write_file, spectra, **fields)
+    conditions = a.unique_acquisition_conditions
+    targets = [t for t in POOL if t is not None] + [-2.0 ** 54, 0.75, 2.5, -7.0, 1e308]
+    targets += [rng.uniform(-4, 6) for _ in range(20)]
+    entries = private(a, "spectrum_index_list")
+    for relinks in range(3):
+        for condition in [*conditions, None]:
+            for t in targets:
+                assert searched_nearest(a, condition, t) == walked_nearest(a, condition, t), (
+                    relinks, str(condition), t)
+        for entry in rng.sample(entries, 5):
+            description = entry._SpectrumIndex__spectrum_description
+            description._InternalSpectrumDescription__acquisition_condition = rng.choice(
+                [*conditions, None])
+
+
+def test_find_nearest_follows_the_spectra_own_objects(write_file):
+    props = r.supplemental([("ConeVoltage", "")])
+    a = open_qual(write_file, [S(retention_time=t, cone_voltage=5.0, supplemental_properties=props)
+                               for t in (1.0, 2.0, 3.0)])
+    (c,) = a.unique_acquisition_conditions  # spectrum 0's own object
+    twin = a.get_spectrum(2).acquisition_condition
+    assert a.find_nearest_spectrum(twin, 1.2).index == 0
+    c.additional_conditions.append(c.additional_conditions[0])
+    # Spectrum 0 holds `c` itself; the others' own objects no longer equal it.
+    assert a.find_nearest_spectrum(twin, 1.2).index == 1
+    assert a.find_nearest_spectrum(c, 2.9).index == 0
+
+
+def test_dad_find_nearest_agrees_with_a_walk(write_file):
+    rng = random.Random(7)
+    a = open_dad(write_file, [L.Spectrum(L.dad_spectrum([1.0]), **(
+        {} if (t := rng.choice(POOL)) is None else {"retention_time": t})) for _ in range(30)],
+        [200.0])
+    for t in [t for t in POOL if t is not None] + [rng.uniform(-4, 6) for _ in range(20)]:
+        expected, min_diff = -1, sys.float_info.max
+        for i in range(a.get_spectra_count()):
+            rt = a.get_spectrum(i).retention_time
+            if rt is not None and abs(rt - t) < min_diff:
+                expected, min_diff = i, abs(rt - t)
+        try:
+            found = a.find_nearest_spectrum(t).index
+        except Exception:
+            found = -1
+        assert found == expected, t
 
 
 # ---------------------------------------------------------------- matching

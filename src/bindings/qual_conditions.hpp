@@ -11,6 +11,7 @@
 #include <pybind11/pybind11.h>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -389,6 +390,9 @@ struct ConditionHandle {
     // A condition built from a stored record: the record's scan condition, whose range
     // objects its scan condition shares.
     py::object scan_record;
+    // Counted up when the list is made: the analysis whose spectrum owns this condition
+    // decides that spectrum on its own object from then on.
+    std::shared_ptr<std::uint64_t> list_made;
 
     [[nodiscard]] bool has_list() const { return static_cast<bool>(additional); }
 
@@ -404,6 +408,9 @@ struct ConditionHandle {
     py::object list() {
         if (!additional) {
             additional = build_list();
+            if (list_made) {
+                ++*list_made;
+            }
         }
         return additional;
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "analysis/acquisition_condition.hpp"
+#include "analysis/qual_chromatograms.hpp"
 #include "bindings/qual_conditions.hpp"
 #include "structure/index_entries.hpp"
 
@@ -25,8 +26,11 @@ namespace py = pybind11;
 
 class ConditionClasses {
   public:
-    explicit ConditionClasses(std::span<const structure::SpectrumIndexEntry> spectra)
-        : spectra_(spectra) {}
+    // `base_classes` are the classes `table` was built on, the analysis's grouping.
+    ConditionClasses(std::span<const structure::SpectrumIndexEntry> spectra,
+                     const analysis::SpectrumTable& table,
+                     std::span<const std::int32_t> base_classes)
+        : spectra_(spectra), table_(&table), base_(base_classes), classes_(base_classes) {}
     // `classes_` may view `owned_`: moving keeps the buffer, copying would not.
     ConditionClasses(const ConditionClasses&) = delete;
     ConditionClasses& operator=(const ConditionClasses&) = delete;
@@ -43,16 +47,21 @@ class ConditionClasses {
 
     [[nodiscard]] std::size_t size() const { return values.size(); }
     [[nodiscard]] std::span<const std::int32_t> spectrum_class() const { return classes_; }
+    // The spectra whose class is not their base class.
+    [[nodiscard]] std::span<const std::int64_t> moved() const { return moved_; }
 
     void add(const analysis::Condition* value, py::object object) {
         values.push_back(value);
         objects.push_back(std::move(object));
     }
-    // The spectra's classes: a view of the analysis's own, or a copy with classes of their own.
-    void set_classes(std::span<const std::int32_t> classes) { classes_ = classes; }
-    void set_classes(std::vector<std::int32_t> classes) {
-        owned_ = std::move(classes);
+    // Spectrum `spectrum` leaves its base class for class `k` (one beyond the base classes).
+    void move(std::size_t spectrum, std::int32_t k) {
+        if (owned_.empty()) {
+            owned_.assign(base_.begin(), base_.end());
+        }
+        owned_[spectrum] = k;
         classes_ = owned_;
+        moved_.push_back(static_cast<std::int64_t>(spectrum));
     }
 
     const py::object& object(std::size_t k) {
@@ -67,11 +76,20 @@ class ConditionClasses {
     // only such spectra are compared at all.
     bool used(std::size_t k) {
         if (used_.empty()) {
-            used_.assign(size(), 0);
-            for (std::size_t i = 0; i < spectra_.size(); ++i) {
-                if (spectra_[i].spectrum_description->retention_time) {
-                    used_[static_cast<std::size_t>(classes_[i])] = 1;
+            std::vector<std::size_t> timed(size());
+            for (std::size_t j = 0; j < size(); ++j) {
+                timed[j] = table_->rows_of(j).size();
+            }
+            for (const std::int64_t i : moved_) {
+                const auto s = static_cast<std::size_t>(i);
+                if (spectra_[s].spectrum_description->retention_time) {
+                    --timed[static_cast<std::size_t>(base_[s])];
+                    ++timed[static_cast<std::size_t>(classes_[s])];
                 }
+            }
+            used_.resize(size());
+            for (std::size_t j = 0; j < size(); ++j) {
+                used_[j] = timed[j] != 0 ? 1 : 0;
             }
         }
         return used_[k] != 0;
@@ -134,8 +152,11 @@ class ConditionClasses {
 
   private:
     std::span<const structure::SpectrumIndexEntry> spectra_;
+    const analysis::SpectrumTable* table_;
+    std::span<const std::int32_t> base_;
     std::span<const std::int32_t> classes_;
     std::vector<std::int32_t> owned_;
+    std::vector<std::int64_t> moved_;
     std::vector<std::uint8_t> used_;
 };
 

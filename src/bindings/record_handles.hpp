@@ -7,8 +7,10 @@
 
 #include <pybind11/pybind11.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "bindings/reader_handle.hpp"
 #include "bindings/record_values.hpp"
@@ -229,6 +231,16 @@ struct SpectrumDescriptionHandle {
     py::object mass_range;
     // The analysis layer's AcquisitionCondition, written after the read.
     py::object acquisition_condition = py::none();
+    // Counted up at every later write of the link: an analysis keeps what it derived from its
+    // spectra's links until one of them changes. Null when nothing keeps anything.
+    std::shared_ptr<std::uint64_t> link_writes;
+
+    void relink(py::object condition) {
+        acquisition_condition = std::move(condition);
+        if (link_writes) {
+            ++*link_writes;
+        }
+    }
 
     void after_read() {
         product_indices = precursor_range = mass_range = py::object();

@@ -9,8 +9,10 @@
 // result lists are built in one pass.
 #include <pybind11/pybind11.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -93,6 +95,32 @@ std::string decimal(const py::handle& value) {
 struct SpectraData {
     va::SpectrumIndexBlock block;
     va::ConditionGroups groups;  // qualitative analyses only
+
+    // Built on first need by whichever thread needs it first; needs no GIL.
+    [[nodiscard]] const va::SpectrumTable& table() const {
+        std::call_once(table_once_,
+                       [this] { table_.emplace(block.entries, groups.spectrum_class); });
+        return *table_;
+    }
+    // Built on first need with the GIL released (it sorts every spectrum); afterwards a search
+    // is a few binary searches, quicker than releasing the GIL, so the caller holds it.
+    [[nodiscard]] const va::NearestIndex& nearest() const {
+        if (!nearest_ready_.load(std::memory_order_acquire)) {
+            py::gil_scoped_release release;
+            std::call_once(nearest_once_, [this] {
+                nearest_.emplace(table());
+                nearest_ready_.store(true, std::memory_order_release);
+            });
+        }
+        return *nearest_;
+    }
+
+  private:
+    mutable std::once_flag table_once_;
+    mutable std::optional<va::SpectrumTable> table_;
+    mutable std::once_flag nearest_once_;
+    mutable std::optional<va::NearestIndex> nearest_;
+    mutable std::atomic<bool> nearest_ready_ = false;
 };
 
 // The Python objects of the entries, made on first need.
@@ -193,6 +221,13 @@ struct QualAnalysisHandle : AnalysisHandle {
         std::vector<py::object> class_objects;
         std::vector<MadeEntry> made;
         py::object unique = py::list();
+        // Counts the writes of the made entries' links and the makings of their own
+        // conditions' lists: while it stands still, the entries found off their class last
+        // time (`moved`, positions in `made`) are still the ones, and entries made since are
+        // as made. So a search need not look at every made entry.
+        std::shared_ptr<std::uint64_t> changes = std::make_shared<std::uint64_t>(0);
+        mutable std::optional<std::uint64_t> moved_at;
+        mutable std::vector<std::size_t> moved;
     };
     Objects objects;
 
@@ -202,9 +237,32 @@ struct QualAnalysisHandle : AnalysisHandle {
             d.groups.stored ? o.class_objects[static_cast<std::size_t>(d.groups.spectrum_class[i])]
                             : py::cast(condition_from_description(*description));
         description->acquisition_condition = condition;
+        description->link_writes = o.changes;
         auto* handle = &condition.cast<ConditionHandle&>();
+        if (!d.groups.stored) {
+            handle->list_made = o.changes;
+        }
         o.made.push_back({i, description, std::move(condition), handle});
         o.entries[i] = std::move(entry);
+    }
+
+    // A stored class is decided on its shared object itself; a derived class stands for its
+    // spectra's own objects only while they are as they were made.
+    [[nodiscard]] bool as_made(const SpectraData& d, const MadeEntry& e) const {
+        return e.description->acquisition_condition.ptr() == e.condition.ptr() &&
+               (d.groups.stored || !e.handle->has_list());
+    }
+    const std::vector<std::size_t>& moved_entries(const SpectraData& d) const {
+        if (objects.moved_at != *objects.changes) {
+            objects.moved.clear();
+            for (std::size_t m = 0; m < objects.made.size(); ++m) {
+                if (!as_made(d, objects.made[m])) {
+                    objects.moved.push_back(m);
+                }
+            }
+            objects.moved_at = *objects.changes;
+        }
+        return objects.moved;
     }
 
     void read() {
@@ -237,7 +295,7 @@ struct QualAnalysisHandle : AnalysisHandle {
     }
 
     ConditionClasses condition_classes(const SpectraData& d) const {
-        ConditionClasses c(d.block.entries);
+        ConditionClasses c(d.block.entries, d.table(), d.groups.spectrum_class);
         c.condition_type = reinterpret_cast<PyTypeObject*>(py::type::of<ConditionHandle>().ptr());
         for (std::size_t k = 0; k < d.groups.values.size(); ++k) {
             const py::object& object = objects.class_objects[k];
@@ -251,25 +309,12 @@ struct QualAnalysisHandle : AnalysisHandle {
                 c.add(&d.groups.values[k], plain != nullptr ? object : py::object());
             }
         }
-        std::vector<std::int32_t> own_classes;
-        for (const MadeEntry& e : objects.made) {
+        for (const std::size_t m : moved_entries(d)) {
+            const MadeEntry& e = objects.made[m];
             const py::object& now = e.description->acquisition_condition;
-            // A stored class is decided on its shared object itself; a derived class stands
-            // for its spectra's own objects only while they are as they were made.
-            if (now.ptr() == e.condition.ptr() && (d.groups.stored || !e.handle->has_list())) {
-                continue;
-            }
-            if (own_classes.empty()) {
-                own_classes = d.groups.spectrum_class;
-            }
-            own_classes[e.index] = static_cast<std::int32_t>(c.size());
+            c.move(e.index, static_cast<std::int32_t>(c.size()));
             const ConditionHandle* plain = plain_condition(now, c.condition_type);
             c.add(plain != nullptr ? plain->core.get() : nullptr, now);
-        }
-        if (own_classes.empty()) {
-            c.set_classes(std::span<const std::int32_t>(d.groups.spectrum_class));
-        } else {
-            c.set_classes(std::move(own_classes));
         }
         return c;
     }
@@ -281,8 +326,8 @@ struct QualAnalysisHandle : AnalysisHandle {
         ConditionClasses classes = condition_classes(*d);
         const std::vector<std::uint8_t> matches = classes.equal_to(condition);
         auto points = without_gil([&] {
-            return va::stored_trace(d->block.entries, classes.spectrum_class(), matches, window,
-                                    which);
+            return va::stored_trace(d->table(), classes.spectrum_class(), matches, classes.moved(),
+                                    window, which);
         });
         return spectrum_based_points(points);
     }
@@ -344,10 +389,8 @@ struct QualAnalysisHandle : AnalysisHandle {
         const std::shared_ptr<const SpectraData> d = data;
         ConditionClasses classes = condition_classes(*d);
         const std::vector<std::uint8_t> matches = classes.equal_to(condition);
-        const std::int64_t found = without_gil([&] {
-            return va::find_nearest_spectrum(d->block.entries, classes.spectrum_class(), matches,
-                                             target);
-        });
+        const std::int64_t found = d->nearest().find(d->block.entries, classes.spectrum_class(),
+                                                     matches, classes.moved(), target);
         if (found < 0) {
             raise_exception("No spectrum has retention time information.");
         }
@@ -414,8 +457,7 @@ struct DadAnalysisHandle : AnalysisHandle {
     py::object find_nearest(const py::object& retention_time) {
         const double target = as_double(retention_time);
         const std::shared_ptr<const SpectraData> d = data;
-        const std::int64_t found = without_gil(
-            [&] { return va::find_nearest_spectrum(d->block.entries, {}, {}, target); });
+        const std::int64_t found = d->nearest().find(d->block.entries, {}, {}, {}, target);
         if (found < 0) {
             raise_exception("No spectrum has retention time information.");
         }

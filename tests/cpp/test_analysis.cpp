@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zstd.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -733,7 +734,8 @@ TEST(QualChromatograms, StoredTraceAndNearestSpectrum) {
     const std::vector<std::int32_t> classes = {0, 0, 0, 1};
     const std::vector<std::uint8_t> first_class = {1, 0};
 
-    const auto tic = analysis::stored_trace(spectra, classes, first_class, Window{1.0, 3.0},
+    const analysis::SpectrumTable table(spectra, classes);
+    const auto tic = analysis::stored_trace(table, classes, first_class, {}, Window{1.0, 3.0},
                                             analysis::StoredTrace::TotalIon);
     ASSERT_EQ(tic.size(), 2u);  // inclusive bounds; no retention time, other class left out
     EXPECT_EQ(tic[0].intensity, 50.0);
@@ -741,7 +743,7 @@ TEST(QualChromatograms, StoredTraceAndNearestSpectrum) {
     EXPECT_EQ(tic[1].spectrum_index, 2);
     EXPECT_EQ(tic[1].intensity, 0.0);  // nothing stored
     EXPECT_EQ(tic[1].base_x, 0.0);
-    const auto bpc = analysis::stored_trace(spectra, classes, first_class, std::nullopt,
+    const auto bpc = analysis::stored_trace(table, classes, first_class, {}, std::nullopt,
                                             analysis::StoredTrace::BasePeak);
     EXPECT_EQ(bpc[0].intensity, 20.0);
 
@@ -764,6 +766,132 @@ TEST(QualChromatograms, StoredTraceAndNearestSpectrum) {
     EXPECT_EQ(
         analysis::find_nearest_spectrum(spectra, classes, std::vector<std::uint8_t>{0, 0}, 2.0),
         -1);
+}
+
+std::vector<SpectrumIndexEntry> timed_spectra(const std::vector<std::optional<double>>& rts) {
+    auto spectra = spectra_of(std::vector<SpectrumValues>(rts.size()));
+    for (std::size_t i = 0; i < rts.size(); ++i) {
+        spectra[i].spectrum_description->retention_time = rts[i];
+        spectra[i].spectrum_description->current_total_ion = 10.0 * static_cast<double>(i);
+    }
+    return spectra;
+}
+
+TEST(QualChromatograms, NearestIndexRoundingAndTheLargestDouble) {
+    constexpr double kTwo54 = 0x1p54;  // below it the doubles are 2 apart
+    struct Case {
+        const char* what;
+        std::vector<std::optional<double>> rts;
+        double target;
+        std::int64_t expected;
+    };
+    const std::vector<Case> cases = {
+        // 2^54 - 0.5 and 2^54 - 1 both round to 2^54: the farther spectrum has the lower index.
+        {"a plateau on the left", {0.5, 1.0}, kTwo54, 0},
+        {"a plateau on the right", {-0.5, -1.0}, -kTwo54, 0},
+        {"equal distances on both sides", {3.0, 1.0, 3.0, 1.0}, 2.0, 0},
+        {"duplicates keep the lowest index", {std::nullopt, 2.0, 2.0, 2.0}, 2.5, 1},
+        {"a distance of exactly the largest double never counts", {DBL_MAX}, 0.0, -1},
+        {"an overflowing distance never counts", {-DBL_MAX, 1.0}, 1e308, 1},
+        {"1.0 - DBL_MAX rounds to -DBL_MAX", {1.0}, DBL_MAX, -1},
+        {"infinite and NaN times never count",
+         {std::numeric_limits<double>::infinity(), kNan, 4.0},
+         1e300,
+         2},
+    };
+    for (const Case& c : cases) {
+        const auto spectra = timed_spectra(c.rts);
+        const std::vector<std::int32_t> classes(spectra.size(), 0);
+        const std::vector<std::uint8_t> matches = {1};
+        const analysis::SpectrumTable table(spectra, classes);
+        const analysis::NearestIndex index(table);
+        EXPECT_EQ(analysis::find_nearest_spectrum(spectra, classes, matches, c.target), c.expected)
+            << c.what;
+        EXPECT_EQ(index.find(spectra, classes, matches, {}, c.target), c.expected) << c.what;
+    }
+}
+
+// The index and the class-grouped traces against the walks they replace, over spectra with
+// ties, duplicates, rounding plateaus, NaN, infinite and huge retention times, several matching
+// classes and spectra moved off the class they were indexed under.
+TEST(QualChromatograms, IndexAndTracesAgreeWithTheWalks) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<double> pool = {0.0,   -0.0,   0.5,     1.0,      1.5,  2.0, 3.0,  1e16,
+                                      -1e16, 0x1p54, DBL_MAX, -DBL_MAX, kNan, inf, -inf, 1e300};
+    std::vector<double> targets = pool;
+    targets.insert(targets.end(), {0.25, 1.25, 2.5, -0x1p54, 1e308, -7.0, 7.0});
+    std::mt19937 rng(20240611);
+    const auto below = [&](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+    for (int round = 0; round < 400; ++round) {
+        const std::size_t n = below(40);
+        const std::uint32_t classes = 1 + below(4);
+        std::vector<std::optional<double>> rts(n);
+        std::vector<std::int32_t> base(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint32_t kind = below(8);
+            if (kind == 0) {
+                rts[i] = std::nullopt;
+            } else if (kind < 4) {
+                rts[i] = pool[below(static_cast<std::uint32_t>(pool.size()))];
+            } else {
+                rts[i] = 0.25 * (static_cast<double>(below(40)) - 20.0);  // many duplicates
+            }
+            base[i] = static_cast<std::int32_t>(below(classes));
+        }
+        const auto spectra = timed_spectra(rts);
+        const analysis::SpectrumTable table(spectra, base);
+        const analysis::NearestIndex index(table);
+        // Some spectra leave their class: for another one, or for a class of their own.
+        std::vector<std::int32_t> current = base;
+        std::vector<std::int64_t> moved;
+        std::int32_t next_class = static_cast<std::int32_t>(classes);
+        for (std::size_t i = 0; i < n; ++i) {
+            if (below(5) == 0) {
+                current[i] =
+                    below(2) == 0 ? next_class++ : static_cast<std::int32_t>(below(classes));
+                moved.push_back(static_cast<std::int64_t>(i));
+            }
+        }
+        std::vector<std::uint8_t> matches(static_cast<std::size_t>(next_class));
+        for (auto& m : matches) {
+            m = below(3) == 0 ? 0 : 1;
+        }
+        std::vector<double> these = targets;
+        for (int k = 0; k < 8; ++k) {
+            these.push_back(0.1 * (static_cast<double>(below(120)) - 60.0));
+        }
+        for (const double t : these) {
+            ASSERT_EQ(index.find(spectra, current, matches, moved, t),
+                      analysis::find_nearest_spectrum(spectra, current, matches, t))
+                << "round " << round << " target " << t;
+        }
+        for (const std::optional<Window> window :
+             {std::optional<Window>(), std::optional<Window>(Window{-1.0, 2.0})}) {
+            std::vector<std::int32_t> expected;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (rts[i] && analysis::has_class(current, matches, i) &&
+                    (!window || window->contains(*rts[i]))) {
+                    expected.push_back(static_cast<std::int32_t>(i));
+                }
+            }
+            const auto trace = analysis::stored_trace(table, current, matches, moved, window,
+                                                      analysis::StoredTrace::TotalIon);
+            std::vector<std::int32_t> got;
+            for (const auto& p : trace) {
+                got.push_back(p.spectrum_index);
+                EXPECT_EQ(p.intensity, 10.0 * p.spectrum_index);
+            }
+            ASSERT_EQ(got, expected) << "round " << round;
+        }
+        // One class for all, as a DAD analysis searches.
+        const analysis::SpectrumTable all(spectra, {});
+        const analysis::NearestIndex all_index(all);
+        for (const double t : these) {
+            ASSERT_EQ(all_index.find(spectra, {}, {}, {}, t),
+                      analysis::find_nearest_spectrum(spectra, {}, {}, t))
+                << "round " << round << " target " << t;
+        }
+    }
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ void define_spectrum_description(py::module_& m) {
     // its acquisition condition.
     vb::def_writable_field(
         cls, kName, "acquisition_condition", [](H& s) { return s.acquisition_condition; },
-        [](H& s, py::object value) { s.acquisition_condition = std::move(value); });
+        [](H& s, py::object value) { s.relink(std::move(value)); });
     def_field(cls, kName, "has_total_ion_base_peak",
               [](H& s) { return s.core->has_total_ion_base_peak; });
     def_field(cls, kName, "current_total_ion",
