@@ -205,6 +205,14 @@ def test_find_nearest_finds_nothing(run, condition, target):
     assert str(e.value) == "No spectrum has retention time information."
 
 
+def test_a_condition_unequal_to_itself_finds_nothing(write_file):
+    a = open_qual(write_file, [S(retention_time=1.0, collision_energy=math.nan)])
+    (c,) = a.unique_acquisition_conditions  # spectrum 0's own object, NaN != NaN
+    assert a.get_tic(c) == []
+    with pytest.raises(Exception, match=r"^No spectrum has retention time information\.$"):
+        a.find_nearest_spectrum(c, 1.0)
+
+
 def test_find_nearest_refuses_a_target_that_is_no_number(run):
     with pytest.raises(TypeError):
         run.find_nearest_spectrum(ms1(run), "1.0")

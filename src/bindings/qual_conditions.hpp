@@ -11,6 +11,7 @@
 #include <pybind11/pybind11.h>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -474,20 +475,38 @@ inline std::shared_ptr<ConditionHandle> condition_from_description(
     return make_condition(std::move(core), description.precursor(), description.mass());
 }
 
+// The AcquisitionCondition type object, looked up once.
+inline PyTypeObject* condition_type() {
+    static PyTypeObject* const type =
+        reinterpret_cast<PyTypeObject*>(py::type::of<ConditionHandle>().ptr());
+    return type;
+}
+
 // Our own condition whose equality the core can decide: the exact class, list not made.
 inline ConditionHandle* plain_condition(const py::handle& obj, PyTypeObject* condition_type) {
     if (Py_TYPE(obj.ptr()) != condition_type) {
         return nullptr;
     }
-    auto& handle = obj.cast<ConditionHandle&>();
+    // The exact class holds one C++ value, reached without the registry's look-up by type
+    // name (this runs for every condition of every search).
+    auto* value = reinterpret_cast<py::detail::instance*>(obj.ptr())
+                      ->get_value_and_holder()
+                      .value_ptr<ConditionHandle>();
+    auto& handle = value != nullptr ? *value : obj.cast<ConditionHandle&>();
     return handle.has_list() ? nullptr : &handle;
 }
 
 // A condition compared with itself: its additional conditions are one list, equal element by
-// element through identity, so only the plain fields can differ (a NaN).
+// element through identity, so only the plain fields can differ (a NaN). None, ints and floats,
+// most of the fields, are answered without the interpreter's comparison.
 inline bool equal_to_itself(const ConditionHandle& self) {
     for (const py::object& field : self.fields) {
-        if (differ(field, field)) {
+        PyObject* value = field.ptr();
+        if (value == Py_None || PyLong_CheckExact(value)) {
+            continue;
+        }
+        if (PyFloat_CheckExact(value) ? std::isnan(PyFloat_AS_DOUBLE(value))
+                                      : differ(field, field)) {
             return false;
         }
     }

@@ -50,6 +50,10 @@ class ConditionClasses {
     // The spectra whose class is not their base class.
     [[nodiscard]] std::span<const std::int64_t> moved() const { return moved_; }
 
+    void reserve(std::size_t classes) {
+        values.reserve(classes);
+        objects.reserve(classes);
+    }
     void add(const analysis::Condition* value, py::object object) {
         values.push_back(value);
         objects.push_back(std::move(object));

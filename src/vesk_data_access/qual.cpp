@@ -296,7 +296,8 @@ struct QualAnalysisHandle : AnalysisHandle {
 
     ConditionClasses condition_classes(const SpectraData& d) const {
         ConditionClasses c(d.block.entries, d.table(), d.groups.spectrum_class);
-        c.condition_type = reinterpret_cast<PyTypeObject*>(py::type::of<ConditionHandle>().ptr());
+        c.condition_type = condition_type();
+        c.reserve(d.groups.values.size());
         for (std::size_t k = 0; k < d.groups.values.size(); ++k) {
             const py::object& object = objects.class_objects[k];
             const ConditionHandle* plain = plain_condition(object, c.condition_type);
