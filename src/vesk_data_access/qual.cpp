@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -148,12 +149,13 @@ struct AnalysisHandle {
     }
     [[nodiscard]] std::size_t count() const { return data->block.entries.size(); }
 
-    // The block at the function's position.
-    [[nodiscard]] std::shared_ptr<SpectraData> read_block() const {
+    // The block at the function's position; `on_description` sees each description as read.
+    [[nodiscard]] std::shared_ptr<SpectraData> read_block(
+        const std::function<void(const records::SpectrumDescription&)>& on_description = {}) const {
         const std::int64_t position = function().position;
         auto fresh = std::make_shared<SpectraData>();
         fresh->block = with_reader(reader.cast<ReaderHandle&>(), [&](io::Reader& r) {
-            return va::read_spectrum_index_block(r, position);
+            return va::read_spectrum_index_block(r, position, on_description);
         });
         return fresh;
     }
@@ -216,11 +218,13 @@ struct QualAnalysisHandle : AnalysisHandle {
         ConditionHandle* handle;
     };
     struct Objects : EntryObjects {
-        // Per class: its condition object (the stored condition, or the own condition of the
-        // class's first spectrum).
+        // Per class: its condition object, the stored condition, or the own condition of the
+        // class's first spectrum (null until that spectrum's entry is made).
         std::vector<py::object> class_objects;
         std::vector<MadeEntry> made;
-        py::object unique = py::list();
+        // The class objects in unique order; a derived list is made on first need, as it
+        // makes the entries of the classes' first spectra, one per distinct condition.
+        py::object unique;
         // Counts the writes of the made entries' links and the makings of their own
         // conditions' lists: while it stands still, the entries found off their class last
         // time (`moved`, positions in `made`) are still the ones, and entries made since are
@@ -241,9 +245,29 @@ struct QualAnalysisHandle : AnalysisHandle {
         auto* handle = &condition.cast<ConditionHandle&>();
         if (!d.groups.stored) {
             handle->list_made = o.changes;
+            const auto k = static_cast<std::size_t>(d.groups.spectrum_class[i]);
+            if (d.groups.first_spectrum[k] == static_cast<std::int64_t>(i)) {
+                o.class_objects[k] = condition;
+            }
         }
         o.made.push_back({i, description, std::move(condition), handle});
         o.entries[i] = std::move(entry);
+    }
+
+    const py::object& unique_list() {
+        if (!objects.unique) {
+            const SpectraData& d = *data;
+            py::list list;
+            for (const std::int32_t k : d.groups.unique_order) {
+                const auto first = static_cast<std::size_t>(d.groups.first_spectrum[k]);
+                if (!objects.entries[first]) {
+                    make_entry(d, objects, first);
+                }
+                list.append(objects.class_objects[static_cast<std::size_t>(k)]);
+            }
+            objects.unique = list;
+        }
+        return objects.unique;
     }
 
     // A stored class is decided on its shared object itself; a derived class stands for its
@@ -266,31 +290,27 @@ struct QualAnalysisHandle : AnalysisHandle {
     }
 
     void read() {
-        std::shared_ptr<SpectraData> fresh = read_block();
         QualDescriptionHandle& description = qual_description();
-        fresh->groups = without_gil(
-            [&] { return va::group_conditions(*description.core, fresh->block.entries); });
+        // Grouped as they are read, while each description is at hand.
+        va::ConditionGrouping grouping(*description.core);
+        std::shared_ptr<SpectraData> fresh =
+            read_block([&](const records::SpectrumDescription& d) { grouping.add(d); });
+        fresh->groups = grouping.finish();
         Objects o;
         o.entries.resize(fresh->block.entries.size());
+        o.class_objects.resize(fresh->groups.values.size());
         if (fresh->groups.stored) {
             description.build_condition_lists();
             const py::object& stored = description.condition_list;
+            py::list list;
             for (std::size_t k = 0; k < fresh->groups.values.size(); ++k) {
                 py::object record = stored[py::int_(k)];
-                o.class_objects.push_back(
-                    py::cast(condition_from_record(record.cast<AcquisitionConditionHandle&>())));
+                o.class_objects[k] =
+                    py::cast(condition_from_record(record.cast<AcquisitionConditionHandle&>()));
+                list.append(o.class_objects[k]);
             }
-        } else {
-            for (const std::int64_t first : fresh->groups.first_spectrum) {
-                make_entry(*fresh, o, static_cast<std::size_t>(first));
-                o.class_objects.push_back(o.made.back().condition);
-            }
+            o.unique = list;
         }
-        py::list list;
-        for (const std::int32_t k : fresh->groups.unique_order) {
-            list.append(o.class_objects[static_cast<std::size_t>(k)]);
-        }
-        o.unique = list;
         replace(*this, std::move(fresh), o);
     }
 
@@ -300,14 +320,15 @@ struct QualAnalysisHandle : AnalysisHandle {
         c.reserve(d.groups.values.size());
         for (std::size_t k = 0; k < d.groups.values.size(); ++k) {
             const py::object& object = objects.class_objects[k];
-            const ConditionHandle* plain = plain_condition(object, c.condition_type);
             if (d.groups.stored) {
+                const ConditionHandle* plain = plain_condition(object, c.condition_type);
                 c.add(plain != nullptr ? plain->core.get() : nullptr, object);
             } else {
                 // The first spectrum's own object decides for the class while it is as made
-                // (a caller's condition may be that very object); otherwise a stand-in of the
-                // class value does.
-                c.add(&d.groups.values[k], plain != nullptr ? object : py::object());
+                // (a caller's condition may be that very object); otherwise, or before it is
+                // made, a stand-in of the class value does.
+                const bool plain = object && plain_condition(object, c.condition_type) != nullptr;
+                c.add(&d.groups.values[k], plain ? object : py::object());
             }
         }
         for (const std::size_t m : moved_entries(d)) {
@@ -403,7 +424,10 @@ struct QualAnalysisHandle : AnalysisHandle {
     }
 
     std::string text() const {
-        const Py_ssize_t conditions = PyObject_Length(objects.unique.ptr());
+        // Until the list is made it holds one condition per class.
+        const Py_ssize_t conditions = objects.unique
+                                          ? PyObject_Length(objects.unique.ptr())
+                                          : static_cast<Py_ssize_t>(data->groups.values.size());
         if (conditions < 0) {
             throw py::error_already_set();
         }
@@ -524,7 +548,7 @@ void define_qual_analysis(py::module_& m) {
     HandleClass<H> cls(m, kName);
     def_analysis_start(cls, kName, [](HandleClass<H>& c) {
         c.def_property_readonly("unique_acquisition_conditions",
-                                [](const H& s) { return s.objects.unique; });
+                                [](H& s) { return s.unique_list(); });
     });
     cls.def(
         "get_tic",
@@ -562,7 +586,7 @@ void define_qual_analysis(py::module_& m) {
     cls.def("__repr__", [](const H& s) { return s.text(); });
     def_analysis_fields(cls, kName);
     def_instance_field(cls, kName, "unique_acquisition_conditions",
-                       [](const H& s) { return s.objects.unique; });
+                       [](H& s) { return s.unique_list(); });
 }
 
 void define_dad_analysis(py::module_& m) {

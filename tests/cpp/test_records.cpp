@@ -38,6 +38,30 @@ TEST(SupplementalProperties, SplitsRecordsAndKeepsTheFirstPlaceOfAKey) {
     EXPECT_EQ(parse({"k\xE2\x90" + kUs + "v"}), (Entries{{"k\xE2\x90", "v"}}));
 }
 
+TEST(SupplementalProperties, ManyKeysAndCopiesKeepTheRule) {
+    // Past a few keys they are found through an index: the rule must not change there, nor in
+    // a copy that is changed afterwards.
+    SupplementalProperties props;
+    for (int k = 0; k < 40; ++k) {
+        props.set("k" + std::to_string(k), "v");
+    }
+    props.set("k3", "early");
+    props.set("k30", "late");
+    SupplementalProperties copy = props;
+    copy.set("k30", "copy");
+    copy.set("new", "1");
+    ASSERT_EQ(props.entries().size(), 40u);
+    EXPECT_EQ(props.entries()[3], (std::pair<std::string, std::string>{"k3", "early"}));
+    EXPECT_EQ(props.entries()[30].second, "late");
+    ASSERT_EQ(copy.entries().size(), 41u);
+    EXPECT_EQ(copy.entries()[30].second, "copy");
+    EXPECT_EQ(copy.entries()[40].first, "new");
+    props = copy;
+    props.set("new", "2");
+    EXPECT_EQ(props.entries().size(), 41u);
+    EXPECT_EQ(props.entries()[40].second, "2");
+}
+
 TEST(ConditionEquality, FollowsTheFieldsItCompares) {
     using vesk::records::equal;
     vesk::records::VendorSpecificAdditionalCondition a, b;

@@ -1,6 +1,7 @@
 #include "analysis/acquisition_condition.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -8,7 +9,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
+#include <vector>
 
 #include "errors.hpp"
 
@@ -176,69 +177,11 @@ bool has_key(const records::SupplementalProperties& properties, std::string_view
         [&](const records::SupplementalProperties::Entry& e) { return e.first == key; });
 }
 
-ConditionGroups stored_groups(
-    const std::vector<std::shared_ptr<records::AcquisitionCondition>>& stored,
-    const std::vector<structure::SpectrumIndexEntry>& spectra) {
-    ConditionGroups groups;
-    groups.stored = true;
-    groups.values.reserve(stored.size());
-    for (const auto& condition : stored) {
-        groups.values.push_back(condition_from_stored(*condition));
-    }
-    groups.unique_order.resize(stored.size());
-    std::iota(groups.unique_order.begin(), groups.unique_order.end(), 0);
-    const auto m = static_cast<std::int64_t>(stored.size());
-    groups.spectrum_class.reserve(spectra.size());
-    for (const auto& entry : spectra) {
-        // Used as a list position: -m..-1 count from the end.
-        const std::int64_t k = entry.spectrum_description->acquisition_condition_index;
-        if (k < -m || k >= m) {
-            throw FormatError("Acquisition condition index is out of range. Value = " +
-                              std::to_string(k));
-        }
-        groups.spectrum_class.push_back(static_cast<std::int32_t>(k < 0 ? m + k : k));
-    }
-    return groups;
-}
-
-ConditionGroups derived_groups(const std::vector<structure::SpectrumIndexEntry>& spectra) {
-    ConditionGroups groups;
-    groups.spectrum_class.reserve(spectra.size());
-    // Hash to the classes of that hash. Keyed by the hash value, not the condition, because a
-    // condition holding NaN is not equal to itself and so is no valid key of a standard map.
-    std::unordered_multimap<std::size_t, std::int32_t> classes_by_hash;
-    classes_by_hash.reserve(spectra.size());
-    for (std::size_t i = 0; i < spectra.size(); ++i) {
-        Condition condition = condition_from_spectrum(*spectra[i].spectrum_description);
-        const std::size_t h = hash_of(condition);
-        std::int32_t found = -1;
-        const auto [first, last] = classes_by_hash.equal_range(h);
-        for (auto it = first; it != last; ++it) {
-            if (equal(groups.values[static_cast<std::size_t>(it->second)], condition)) {
-                found = it->second;
-                break;
-            }
-        }
-        if (found < 0) {
-            found = static_cast<std::int32_t>(groups.values.size());
-            // One that no condition equals, itself included, can never be found again; filing
-            // it would only lengthen the searches of its bucket.
-            if (equal(condition, condition)) {
-                classes_by_hash.emplace(h, found);
-            }
-            groups.values.push_back(std::move(condition));
-            groups.first_spectrum.push_back(static_cast<std::int64_t>(i));
-        }
-        groups.spectrum_class.push_back(found);
-    }
-    groups.unique_order.resize(groups.values.size());
-    std::iota(groups.unique_order.begin(), groups.unique_order.end(), 0);
-    std::stable_sort(groups.unique_order.begin(), groups.unique_order.end(),
-                     [&](std::int32_t a, std::int32_t b) {
-                         return key_less(groups.values[static_cast<std::size_t>(a)],
-                                         groups.values[static_cast<std::size_t>(b)]);
-                     });
-    return groups;
+// The high bits of a multiplicative mix of `hash`, for a table of `size` (a power of two)
+// slots: the hash's low bits alone may repeat.
+std::size_t slot_of(std::size_t hash, std::size_t size) {
+    const auto bits = static_cast<unsigned>(std::countr_zero(size));
+    return static_cast<std::size_t>((std::uint64_t{hash} * 0x9E3779B97F4A7C15ULL) >> (64U - bits));
 }
 
 }  // namespace
@@ -385,10 +328,110 @@ bool equal(const Condition& a, const Condition& b) {
 
 ConditionGroups group_conditions(const records::QualDescription& description,
                                  const std::vector<structure::SpectrumIndexEntry>& spectra) {
-    if (description.unique_acquisition_condition_list.has_value()) {
-        return stored_groups(*description.unique_acquisition_condition_list, spectra);
+    ConditionGrouping grouping(description);
+    for (const structure::SpectrumIndexEntry& entry : spectra) {
+        grouping.add(*entry.spectrum_description);
     }
-    return derived_groups(spectra);
+    return grouping.finish();
+}
+
+ConditionGrouping::ConditionGrouping(const records::QualDescription& description) {
+    if (const auto& stored = description.unique_acquisition_condition_list) {
+        groups_.stored = true;
+        groups_.values.reserve(stored->size());
+        for (const auto& condition : *stored) {
+            groups_.values.push_back(condition_from_stored(*condition));
+        }
+        stored_count_ = static_cast<std::int64_t>(stored->size());
+    } else {
+        slots_.resize(16);
+    }
+}
+
+void ConditionGrouping::add(const records::SpectrumDescription& spectrum) {
+    if (groups_.stored) {
+        // Used as a list position: -m..-1 count from the end.
+        const std::int64_t m = stored_count_;
+        const std::int64_t k = spectrum.acquisition_condition_index;
+        if (k < -m || k >= m) {
+            if (!out_of_range_) {
+                out_of_range_ = k;
+            }
+            groups_.spectrum_class.push_back(0);
+            return;
+        }
+        groups_.spectrum_class.push_back(static_cast<std::int32_t>(k < 0 ? m + k : k));
+        return;
+    }
+    Condition condition = condition_from_spectrum(spectrum);
+    const std::size_t hash = hash_of(condition);
+    std::int32_t found = find(hash, condition);
+    if (found < 0) {
+        found = static_cast<std::int32_t>(groups_.values.size());
+        // One that no condition equals, itself included, can never be found again; filing it
+        // would only lengthen the searches.
+        if (equal(condition, condition)) {
+            file(hash, found);
+        }
+        groups_.values.push_back(std::move(condition));
+        groups_.first_spectrum.push_back(static_cast<std::int64_t>(groups_.spectrum_class.size()));
+    }
+    groups_.spectrum_class.push_back(found);
+}
+
+ConditionGroups ConditionGrouping::finish() {
+    if (out_of_range_) {
+        throw FormatError("Acquisition condition index is out of range. Value = " +
+                          std::to_string(*out_of_range_));
+    }
+    groups_.unique_order.resize(groups_.values.size());
+    std::iota(groups_.unique_order.begin(), groups_.unique_order.end(), 0);
+    if (!groups_.stored) {
+        std::stable_sort(groups_.unique_order.begin(), groups_.unique_order.end(),
+                         [&](std::int32_t a, std::int32_t b) {
+                             return key_less(groups_.values[static_cast<std::size_t>(a)],
+                                             groups_.values[static_cast<std::size_t>(b)]);
+                         });
+    }
+    return std::move(groups_);
+}
+
+// Filed classes are never equal to one another, so at most one can equal `condition`.
+std::int32_t ConditionGrouping::find(std::size_t hash, const Condition& condition) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t s = slot_of(hash, slots_.size());; s = (s + 1) & mask) {
+        const Slot& slot = slots_[s];
+        if (slot.k < 0) {
+            return -1;
+        }
+        if (slot.hash == hash &&
+            equal(groups_.values[static_cast<std::size_t>(slot.k)], condition)) {
+            return slot.k;
+        }
+    }
+}
+
+void ConditionGrouping::file(std::size_t hash, std::int32_t k) {
+    if (2 * (filed_ + 1) > slots_.size()) {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        for (const Slot& slot : old) {
+            if (slot.k >= 0) {
+                place(slot);
+            }
+        }
+    }
+    place({hash, k});
+    ++filed_;
+}
+
+void ConditionGrouping::place(const Slot& slot) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t s = slot_of(slot.hash, slots_.size());
+    while (slots_[s].k >= 0) {
+        s = (s + 1) & mask;
+    }
+    slots_[s] = slot;
 }
 
 }  // namespace vesk::analysis

@@ -124,4 +124,37 @@ struct ConditionGroups {
     const records::QualDescription& description,
     const std::vector<structure::SpectrumIndexEntry>& spectra);
 
+// group_conditions one spectrum at a time, in index order, so that the grouping can follow the
+// reading of the descriptions and look at each while it is at hand.
+class ConditionGrouping {
+  public:
+    // `description` must outlive the grouping.
+    explicit ConditionGrouping(const records::QualDescription& description);
+    // The next spectrum.
+    void add(const records::SpectrumDescription& spectrum);
+    // The groups of the spectra added; the FormatError of group_conditions for the first
+    // stored condition index out of range.
+    [[nodiscard]] ConditionGroups finish();
+
+  private:
+    struct Slot {
+        std::size_t hash = 0;
+        std::int32_t k = -1;
+    };
+    [[nodiscard]] std::int32_t find(std::size_t hash, const Condition& condition) const;
+    void file(std::size_t hash, std::int32_t k);
+    void place(const Slot& slot);
+
+    ConditionGroups groups_;
+    std::int64_t stored_count_ = 0;
+    std::optional<std::int64_t> out_of_range_;  // the first such stored index
+    // The derived classes by the hash of their value, in open addressing (a power of two of
+    // slots, at most half filled). Keyed by the hash, not the condition, because a condition
+    // holding NaN is not equal to itself and so is no valid key of a map; and a run of
+    // thousands of distinct conditions (an MS2 precursor per spectrum) then costs no
+    // allocation per class and no division per look-up.
+    std::vector<Slot> slots_;
+    std::size_t filed_ = 0;
+};
+
 }  // namespace vesk::analysis

@@ -1,11 +1,15 @@
 #include "analysis/spectrum_index_block.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "errors.hpp"
 #include "format/enums.hpp"
 #include "io/saturating.hpp"
+#include "records/record_cursor.hpp"
 
 namespace vesk::analysis {
 
@@ -13,21 +17,52 @@ namespace {
 
 using format::VeskSymbol;
 
+// Constructs by default-initialisation (the members' own defaults), where a vector's
+// emplace_back() value-initialises, zeroing each whole element before applying them.
+template <typename T>
+struct DefaultInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = DefaultInitAllocator<U>;
+    };
+    DefaultInitAllocator() = default;
+    template <typename U>
+    DefaultInitAllocator(const DefaultInitAllocator<U>& /*other*/) noexcept {
+    }  // NOLINT: as std::allocator
+    template <typename U>
+    void construct(U* p) {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using Descriptions =
+    std::vector<records::SpectrumDescription, DefaultInitAllocator<records::SpectrumDescription>>;
+
+[[noreturn]] void throw_short_array(const char* array_name, std::size_t length) {
+    throw FormatError(
+        std::string(array_name) +
+        " position array is shorter than the spectrum count. Value = " + std::to_string(length));
+}
+
 // Value i of a position array, as an absolute position. The arrays are indexed by the stored
 // count, which nothing ties to their length.
 std::int64_t absolute_at(const std::vector<std::int64_t>& offsets, std::size_t i,
                          std::int64_t origin, const char* array_name) {
     if (i >= offsets.size()) {
-        throw FormatError(std::string(array_name) +
-                          " position array is shorter than the spectrum count. Value = " +
-                          std::to_string(offsets.size()));
+        throw_short_array(array_name, offsets.size());
     }
     return io::add_sat(offsets[i], origin);
 }
 
 }  // namespace
 
-SpectrumIndexBlock read_spectrum_index_block(io::Reader& reader, std::int64_t position) {
+SpectrumIndexBlock read_spectrum_index_block(
+    io::Reader& reader, std::int64_t position,
+    const std::function<void(const records::SpectrumDescription&)>& on_description) {
     reader.set_buffer(position);
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_SPECTRUM_INDEX_BLOCK);
     const std::int64_t origin = reader.absolute_position();
@@ -41,13 +76,34 @@ SpectrumIndexBlock read_spectrum_index_block(io::Reader& reader, std::int64_t po
     }
     reader.set_decompressed_buffer();
     // The count is the file's word; the array it indexes is data actually read, so only the
-    // array's length may size an allocation.
-    block.entries.reserve(std::min<std::size_t>(count, positions.size()));
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::int64_t absolute = absolute_at(positions, i, origin, "Spectrum");
-        block.entries.push_back(
-            structure::read_spectrum_index_entry(reader, absolute, static_cast<std::int64_t>(i)));
+    // array's length may size an allocation. A missing position ends the loop before its
+    // description is placed, so the descriptions never outgrow what is allocated here.
+    const std::size_t room = std::min<std::size_t>(count, positions.size());
+    block.entries.reserve(room);
+    // All descriptions in one allocation, each entry's pointer sharing its ownership: one
+    // allocation per description was a good part of reading the block. (A description kept
+    // by the caller keeps the block's descriptions alive with it.) Each is made just before
+    // it is read, while its memory is at hand.
+    const auto descriptions = std::make_shared<Descriptions>();
+    descriptions->reserve(room);
+    records::RecordCursor in(reader);
+    try {
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::int64_t absolute = absolute_at(positions, i, origin, "Spectrum");
+            records::SpectrumDescription& description = descriptions->emplace_back();
+            description.index = static_cast<std::int64_t>(i);
+            description.read(in);
+            if (on_description) {
+                on_description(description);
+            }
+            block.entries.push_back({absolute, std::shared_ptr<records::SpectrumDescription>(
+                                                   descriptions, &description)});
+        }
+    } catch (...) {
+        in.finish();  // a failure finds the reader where the reading stopped
+        throw;
     }
+    in.finish();
     if (block.has_profile) {
         for (std::size_t i = 0; i < block.entries.size(); ++i) {
             block.entries[i].profile_position =

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "io/reader.hpp"
+#include "records/spectrum_description.hpp"
 #include "structure/index_entries.hpp"
 
 namespace vesk::analysis {
@@ -27,7 +29,9 @@ struct SpectrumIndexBlock {
 // or "Profile position array is shorter than the spectrum count. Value = " followed by the
 // array's length. Values beyond the count are ignored. An offset so large that adding the
 // origin leaves int64 saturates: the position lies outside any file either way.
-[[nodiscard]] SpectrumIndexBlock read_spectrum_index_block(io::Reader& reader,
-                                                           std::int64_t position);
+// `on_description`, when given, sees each description as soon as it is read, in index order.
+[[nodiscard]] SpectrumIndexBlock read_spectrum_index_block(
+    io::Reader& reader, std::int64_t position,
+    const std::function<void(const records::SpectrumDescription&)>& on_description = {});
 
 }  // namespace vesk::analysis

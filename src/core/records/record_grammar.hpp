@@ -14,13 +14,13 @@
 namespace vesk::records {
 
 // `on_property(id)` reads the value of a known id and returns true, or returns false for an id
-// the kind does not know (its value is then skipped).
-template <typename OnProperty>
-void read_properties(io::Reader& reader, OnProperty&& on_property) {
-    while (reader.is_tiny_uint()) {
-        const std::int64_t id = reader.read_tiny_uint();
+// the kind does not know (its value is then skipped). `in` is the reader or a RecordCursor.
+template <typename Source, typename OnProperty>
+void read_properties(Source& in, OnProperty&& on_property) {
+    while (in.is_tiny_uint()) {
+        const std::int64_t id = in.read_tiny_uint();
         if (!on_property(id)) {
-            reader.skip_object();
+            in.skip_object();
         }
     }
 }

@@ -1,70 +1,83 @@
 #include "records/spectrum_description.hpp"
 
 #include "format/enums.hpp"
+#include "records/record_cursor.hpp"
 #include "records/record_grammar.hpp"
 
 namespace vesk::records {
 
 void SpectrumDescription::read(io::Reader& reader) {
+    RecordCursor in(reader);
+    read(in);
+    in.finish();
+}
+
+void SpectrumDescription::read(RecordCursor& in) {
     using format::VeskSymbol;
-    reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_SPECTRUM_DESCRIPTION);
-    read_properties(reader, [&](std::int64_t id) {
+    static const std::uint64_t kPolarities = tiny_values_of(format::kPolarityTypes);
+    static const std::uint64_t kSpectrumTypes = tiny_values_of(format::kSpectrumTypes);
+    in.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_SPECTRUM_DESCRIPTION);
+    read_properties(in, [&](std::int64_t id) {
         switch (id) {
             case 1:
-                cone_voltage = reader.read_double();
+                cone_voltage = in.read_double();
                 return true;
             case 2:
-                precursor_index = reader.read_int32();
+                precursor_index = in.read_int32();
                 return true;
             case 3:
-                ms_level = reader.read_uint16();
+                ms_level = in.read_uint16();
                 return true;
             case 4:
-                retention_time = reader.read_double();
+                retention_time = in.read_double();
                 return true;
             case 5:
-                collision_energy = reader.read_double();
+                collision_energy = in.read_double();
                 return true;
             case 6:
-                precursor_value = reader.read_double();
+                precursor_value = in.read_double();
                 return true;
             case 7:
-                product_indices = reader.read_int32_array();
+                product_indices = in.by_reader([](io::Reader& r) { return r.read_int32_array(); });
                 return true;
             case 8:
-                polarity = read_enum(reader, format::kPolarityTypes);
+                polarity = in.read_enum(format::kPolarityTypes, kPolarities);
                 return true;
             case 9:
-                spectrum_type = read_enum(reader, format::kSpectrumTypes);
+                spectrum_type = in.read_enum(format::kSpectrumTypes, kSpectrumTypes);
                 return true;
             case 10:
-                precursor_range = read_range(reader);
+                precursor_range = in.read_range();
                 return true;
             case 11:
-                mass_range = read_range(reader);
+                mass_range = in.read_range();
                 return true;
             case 12:
-                is_profile_spectrum_measured = reader.read_bool();
+                is_profile_spectrum_measured = in.read_bool();
                 return true;
             case 13:
-                acquisition_condition_index = reader.read_int32();
+                acquisition_condition_index = in.read_int32();
                 return true;
             case 55:
-                supplemental_properties.add_from_string(reader.read_string());
+                supplemental_properties.add_from_string(
+                    in.by_reader([](io::Reader& r) { return r.read_string(); }));
                 return true;
             default:
                 return false;
         }
     });
-    has_total_ion_base_peak = reader.read_bool();
+    has_total_ion_base_peak = in.read_bool();
     if (has_total_ion_base_peak) {
-        const FormatVersion version = reader_version(reader);
+        if (!in.reader().major_version() || !in.reader().minor_version()) {
+            in.finish();  // the version check fails: with the reader where it failed
+        }
+        const FormatVersion version = reader_version(in.reader());
         const bool wide = version.major > 3 || (version.major == 3 && version.minor > 2);
-        current_total_ion = wide ? reader.read_double() : reader.read_single();
-        base_peak_mz = wide ? reader.read_double() : reader.read_single();
-        base_peak_intensity = wide ? reader.read_double() : reader.read_single();
+        current_total_ion = wide ? in.read_double() : in.read_single();
+        base_peak_mz = wide ? in.read_double() : in.read_single();
+        base_peak_intensity = wide ? in.read_double() : in.read_single();
     }
-    reader.confirm_vesk_symbol(VeskSymbol::END_OF_SPECTRUM_DESCRIPTION);
+    in.confirm_vesk_symbol(VeskSymbol::END_OF_SPECTRUM_DESCRIPTION);
 }
 
 }  // namespace vesk::records

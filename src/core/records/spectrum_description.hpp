@@ -3,12 +3,12 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <vector>
 
 #include "io/reader.hpp"
 #include "records/range_value.hpp"
+#include "records/record_cursor.hpp"
 #include "records/supplemental_properties.hpp"
 
 namespace vesk::records {
@@ -34,13 +34,12 @@ struct SpectrumDescription {
     std::optional<double> base_peak_mz;
     std::optional<double> base_peak_intensity;
     SupplementalProperties supplemental_properties;
-    // The acquisition condition the qualitative analysis links the spectrum to; never read
-    // from the file. Its type belongs to the analysis layer.
-    std::shared_ptr<const void> acquisition_condition;
 
     // Reads one record at the cursor (its begin marker). The trailer is float64 from format 3.3
     // on and float32 before.
     void read(io::Reader& reader);
+    // The same through a cursor that reads many records in turn (see RecordCursor).
+    void read(RecordCursor& in);
 };
 
 }  // namespace vesk::records

@@ -12,13 +12,42 @@ constexpr std::string_view kUnitSeparator = "\xE2\x90\x9F";
 
 }  // namespace
 
-void SupplementalProperties::set(std::string key, std::string value) {
-    auto found = place_.find(key);
-    if (found != place_.end()) {
-        entries_[found->second].second = std::move(value);
-        return;
+SupplementalProperties::SupplementalProperties(const SupplementalProperties& other)
+    : entries_(other.entries_),
+      places_(other.places_ ? std::make_unique<Places>(*other.places_) : nullptr) {}
+
+SupplementalProperties& SupplementalProperties::operator=(const SupplementalProperties& other) {
+    if (this != &other) {
+        SupplementalProperties copy(other);
+        *this = std::move(copy);
     }
-    place_.emplace(key, entries_.size());
+    return *this;
+}
+
+void SupplementalProperties::set(std::string key, std::string value) {
+    if (places_) {
+        const auto found = places_->find(key);
+        if (found != places_->end()) {
+            entries_[found->second].second = std::move(value);
+            return;
+        }
+    } else {
+        for (Entry& e : entries_) {
+            if (e.first == key) {
+                e.second = std::move(value);
+                return;
+            }
+        }
+        if (entries_.size() >= kSearchedInPlace) {
+            places_ = std::make_unique<Places>();
+            for (std::size_t i = 0; i < entries_.size(); ++i) {
+                places_->emplace(entries_[i].first, i);
+            }
+        }
+    }
+    if (places_) {
+        places_->emplace(key, entries_.size());
+    }
     entries_.emplace_back(std::move(key), std::move(value));
 }
 

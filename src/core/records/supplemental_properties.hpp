@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,6 +16,13 @@ class SupplementalProperties {
   public:
     using Entry = std::pair<std::string, std::string>;
 
+    SupplementalProperties() = default;
+    SupplementalProperties(const SupplementalProperties& other);
+    SupplementalProperties& operator=(const SupplementalProperties& other);
+    SupplementalProperties(SupplementalProperties&&) noexcept = default;
+    SupplementalProperties& operator=(SupplementalProperties&&) noexcept = default;
+    ~SupplementalProperties() = default;
+
     // Adds the records of one stored string (UTF-8). A record with no unit separator or with
     // more than one is dropped; a repeated key replaces the value and keeps its first place.
     void add_from_string(std::string_view text);
@@ -26,8 +34,14 @@ class SupplementalProperties {
     [[nodiscard]] bool empty() const { return entries_.empty(); }
 
   private:
+    using Places = std::unordered_map<std::string, std::size_t>;
+    // A key is looked for among the first entries themselves; beyond them through an index by
+    // key, made then, so thousands of keys still read in linear time. Every spectrum carries
+    // one of these, mostly empty, so the empty one is kept small.
+    static constexpr std::size_t kSearchedInPlace = 16;
+
     std::vector<Entry> entries_;
-    std::unordered_map<std::string, std::size_t> place_;
+    std::unique_ptr<Places> places_;  // once there are more than kSearchedInPlace entries
 };
 
 }  // namespace vesk::records
