@@ -212,6 +212,15 @@ def test_conditions_link_to_their_core_conditions(make_reader):
     assert conds[0] != conds[2]  # the stored indices differ, though both link cores[1]
 
 
+def test_link_at_minus_the_list_length(make_reader):
+    qual = read_qual(make_reader, core_conditions=[r.core_condition(ms_level=1),
+                                                   r.core_condition(ms_level=2)],
+                     conditions=[r.condition(core_index=-2)])
+    cores = field(qual, "unique_acquisition_core_condition_list")
+    (cond,) = field(qual, "unique_acquisition_condition_list")
+    assert field(cond, "internal_acquisition_core_condition") is cores[0]
+
+
 @pytest.mark.parametrize("cores, indices", [
     (2, [0, 2]),
     (2, [-3]),

@@ -52,6 +52,15 @@ def refusal(make_reader, symbol, content):
         (5, [1, 2], [2**51 + 1, -(2**53) - 1], (0, 2), [(1.0, (2**51 + 1) / 100), (2.0, (-(2**53) - 1) / 100)]),
         (6, [2**62, 2**62 + 7], [1, 2], (5, 0), [(2**62 / 10**5, 1.0), ((2**62 + 7) / 10**5, 2.0)]),
         (7, [-(2**63), -(2**63) + 1], [10, 20], (2, 1), [(-(2**63) / 100, 1.0), ((1 - 2**63) / 100, 2.0)]),
+        # Whole chunks beyond 2^51 but within 2^53: still one exact division each, but no
+        # longer through the shortcut that holds only up to 2^51.
+        (5, [1, 2, 3], [2**51 + 1, -(2**52), 2**52], (0, 1),
+         [(1.0, (2**51 + 1) / 10), (2.0, -(2**52) / 10), (3.0, 2**52 / 10)]),
+        (5, [1, 2], [2**52 + 3, -(2**53)], (0, 1), [(1.0, (2**52 + 3) / 10), (2.0, -(2**53) / 10)]),
+        # The sum 2^64 + 2^11 + 1 lies just above a midpoint of doubles: rounding it through a
+        # wider type first would land on the midpoint and then on the even neighbour below.
+        (6, [2**63 - 1, 2**64 - 2, 2**64 + 2**11 + 1], [1, 2, 3], (0, 0),
+         [(float(2**63 - 1), 1.0), (2.0**64, 2.0), (2.0**64 + 2**12, 3.0)]),
     ],
 )
 def test_zstd_efficient_options(make_reader, option, mz, intensities, powers, expected):

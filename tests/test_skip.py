@@ -25,6 +25,7 @@ def at(make_reader):
         (v.mini(4095), 2),
         (v.mini(5, lead_high=0x90), 2),
         (v.string("h\u00e9", form="a0"), 5),
+        (bytes.fromhex("a803ed9fbf"), 5),  # U+D7FF, the last code point before the surrogates
         (v.int16(-1), 3),
         (v.uint16(1), 3),
         (v.int32(1), 5),
@@ -62,6 +63,8 @@ def test_refused_lead_bytes(at, lead):
     "data, error, consumed",
     [
         (b"\xa0\x03\xff\xfe\xfd", UnicodeDecodeError, 5),  # the 11-bit form is decoded
+        # A surrogate the core must refuse itself: a skipped text never reaches the interpreter.
+        (bytes.fromhex("a803eda080"), UnicodeDecodeError, 5),
         (v.symbol(5), ValueError, 2),  # no VeskSymbols member
         (b"\xcc\x00\x00", VeskException, 3),
         (v.datetime_value(v.ticks_of(dt.datetime(9999, 12, 31, 23, 59, 59)) + 10_000_000), ValueError, 9),

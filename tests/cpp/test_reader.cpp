@@ -77,6 +77,23 @@ TEST(Reader, ShortReadsAtTheEndAndLeadByteBeyondIt) {
     EXPECT_THROW((void)r.read_tiny_uint(), vesk::IndexError);
 }
 
+TEST(Reader, Utf8TextRefusesSurrogates) {
+    // 0xA8 0x03: a UTF-8 text of three bytes. U+D7FF is the last code point before the
+    // surrogates, U+D800 the first of them.
+    TempFile below({0xA8, 0x03, 0xED, 0x9F, 0xBF});
+    Reader ok{FileSource(below.path())};
+    EXPECT_EQ(ok.read_string(), "\xED\x9F\xBF");
+    TempFile surrogate({0xA8, 0x03, 0xED, 0xA0, 0x80});
+    Reader r{FileSource(surrogate.path())};
+    try {
+        (void)r.read_string();
+        FAIL() << "a surrogate was accepted";
+    } catch (const vesk::TextDecodeError& e) {
+        EXPECT_EQ(e.start, 0u);
+        EXPECT_EQ(e.end, 1u);
+    }
+}
+
 TEST(Reader, ClosedFileFailsOnlyWhenIoIsNeeded) {
     TempFile f(pattern(300000));
     Reader r{FileSource(f.path())};

@@ -47,6 +47,10 @@ const Case kCases[] = {
     {0, 500, 0.0},
     {9007199254740993, 22, 0x1.e392010175ee7p-21},
     {4503599627370497, 1, 0x1.999999999999bp+48},
+    // Just above a midpoint of doubles; a wider intermediate rounds it onto the midpoint, and
+    // then ties-to-even takes the neighbour below.
+    {big(1, 2049), 0, 0x1.0000000000001p+64},
+    {-big(1, 2049), 0, -0x1.0000000000001p+64},
 };
 
 void expect_same(double actual, double expected) {
