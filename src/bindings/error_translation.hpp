@@ -7,7 +7,9 @@
 #include <exception>
 #include <string>
 
+#include "bindings/enum_class.hpp"
 #include "errors.hpp"
+#include "format/enums.hpp"
 
 namespace vesk::bindings {
 
@@ -42,7 +44,8 @@ inline void translate_core_error(std::exception_ptr p) {
         // Let the enumeration's own lookup raise, so the ValueError is exactly the one a
         // Python caller of `Cls(value)` would get.
         try {
-            py::module_::import(e.module_name.c_str()).attr(e.class_name.c_str())(e.value);
+            py::module_::import(enum_module(*e.enum_class))
+                .attr(std::string(e.enum_class->name).c_str())(e.value);
             PyErr_SetString(PyExc_ValueError, e.what());
         } catch (py::error_already_set& err) {
             err.restore();

@@ -10,6 +10,10 @@
 
 namespace vesk {
 
+namespace format {
+struct EnumClass;
+}
+
 // Base of everything the core throws on purpose.
 class Error : public std::runtime_error {
   public:
@@ -39,13 +43,8 @@ class ZstdError : public FormatError {
 // the Python enumeration's own lookup, so the text is exactly the interpreter's.
 class EnumValueError : public Error {
   public:
-    EnumValueError(std::string module_name, std::string class_name, std::int64_t value)
-        : Error(std::to_string(value) + " is not a valid " + class_name),
-          module_name(std::move(module_name)),
-          class_name(std::move(class_name)),
-          value(value) {}
-    std::string module_name;
-    std::string class_name;
+    EnumValueError(const format::EnumClass& enum_class, std::int64_t value);
+    const format::EnumClass* enum_class;
     std::int64_t value;
 };
 
