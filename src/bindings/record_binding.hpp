@@ -1,6 +1,5 @@
-// Helpers shared by the `_description` and `_index` modules: class methods under mangled names,
-// the record fields with their class defaults, and the translation of the core's "reader has no
-// format version yet".
+// Helpers shared by the `_description` and `_index` modules: class methods under mangled names
+// and the record fields with their class defaults.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -133,21 +132,6 @@ void def_reading_factory_and_read(HandleClass<Handle>& cls, const char* class_na
         },
         py::arg("reader"));
     def_record_read(cls, class_name);
-}
-
-inline void translate_record_error(std::exception_ptr p) {
-    try {
-        std::rethrow_exception(p);
-    } catch (const records::VersionNotSetError&) {
-        PyErr_SetString(PyExc_AttributeError,
-                        "'QepFileReader' object has no attribute '_QepFileReader__major_version'");
-    }
-}
-
-// The shared translator, then this one (pybind11 tries the last registered first).
-inline void register_record_translators() {
-    register_error_translator();
-    py::register_exception_translator(&translate_record_error);
 }
 
 }  // namespace vesk::bindings

@@ -131,7 +131,7 @@ TEST(DateTime, TruncatedRoundedMillisecondsAndFields) {
     EXPECT_EQ(f.year, 1969);
     EXPECT_EQ(f.second, 59);
     EXPECT_EQ(f.microsecond, 998500);
-    EXPECT_THROW((void)datetime_from_ticks(vesk::format::kTicksMask), vesk::ValueError);
+    EXPECT_THROW((void)datetime_from_ticks(vesk::format::kTicksMask), vesk::YearRangeError);
 }
 
 TEST(DateTime, MillisecondsMatchCorrectlyRoundedQuotient) {

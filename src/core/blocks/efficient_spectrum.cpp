@@ -270,29 +270,29 @@ struct VectorZeroOps {
     [[nodiscard]] std::size_t filtered_size() const { return filtered_count; }
     [[nodiscard]] std::int64_t filtered_step(std::size_t i) const {
         if (i >= filtered_count) {
-            throw IndexError("list index out of range");
+            throw IndexError(IndexKind::kListItem);
         }
         return filtered[i];
     }
     void set_step(std::size_t c, Int128 value) {
         if (c >= steps.size()) {
-            throw IndexError("list assignment index out of range");
+            throw IndexError(IndexKind::kListAssignment);
         }
         // Steps are int32 values and d: every rebuilt step fits 64 bits.
         steps[c] = static_cast<std::int64_t>(value);
     }
     void set_zero_intensity(std::size_t c) {
         if (c >= intensities.size()) {
-            throw IndexError("list assignment index out of range");
+            throw IndexError(IndexKind::kListAssignment);
         }
         intensities[c] = 0;
     }
     void copy_intensity(std::size_t c, std::size_t i) {
         if (i >= filtered_count) {
-            throw IndexError("list index out of range");
+            throw IndexError(IndexKind::kListItem);
         }
         if (c >= intensities.size()) {
-            throw IndexError("list assignment index out of range");
+            throw IndexError(IndexKind::kListAssignment);
         }
         intensities[c] = stored.wide ? stored.wide_values[i] : stored.narrow_values[i];
     }
@@ -410,7 +410,7 @@ void read_efficient_agilent_spectrum(io::Reader& reader, Sink& sink) {
     {
         const auto bytes = reader.get_bytes(80);
         if (bytes.size() != 80) {
-            format::throw_unpack_size(80);
+            throw UnpackSizeError(80);
         }
         std::memcpy(coefficients, bytes.data(), 80);
     }

@@ -35,7 +35,7 @@ class PlanarView {
     PlanarView(io::Reader& reader, std::int64_t n, std::vector<std::uint8_t>& keep) {
         const std::span<const std::uint8_t> bytes = take_bytes(reader, Width * n, keep);
         if (static_cast<std::uint64_t>(n) > bytes.size() / Width) {
-            throw IndexError("index out of range");
+            throw IndexError(IndexKind::kByte);
         }
         data_ = bytes.data();
         n_ = static_cast<std::size_t>(n);
@@ -82,7 +82,7 @@ class Float32View {
     Float32View(io::Reader& reader, std::int64_t n, std::vector<std::uint8_t>& keep) {
         const std::span<const std::uint8_t> bytes = take_bytes(reader, 4 * n, keep);
         if (bytes.size() != static_cast<std::size_t>(4 * n)) {
-            format::throw_unpack_size(4 * n);
+            throw UnpackSizeError(4 * n);
         }
         data_ = bytes.data();
     }

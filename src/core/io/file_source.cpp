@@ -62,7 +62,7 @@ void FileSource::append_at(std::int64_t position, std::int64_t count, ByteBuffer
     // Every read of the reader is a seek followed by a read, so a closed file fails with the
     // seek's text.
     if (fd_ < 0) {
-        throw ClosedFileError("seek of closed file");
+        throw ClosedFileError();
     }
     if (position < 0) {
         throw OsError(EINVAL, path_);

@@ -49,18 +49,14 @@ double widen_float(std::span<const std::uint8_t> d) {
     return static_cast<double>(f);
 }
 
-[[noreturn]] void throw_short_unpack(std::int64_t needed) {
-    throw StructError("unpack requires a buffer of " + std::to_string(needed) + " bytes");
-}
-
 // Strict checks with the interpreter's rules: ASCII is 0x00-0x7F; UTF-8 refuses overlong
 // forms, surrogates and code points above U+10FFFF. On failure the translator decodes the
-// bytes again with the interpreter's codec, so start, end and reason here are only a fallback.
+// bytes again with the interpreter's codec, so start, end and fault here are only a fallback.
 void check_ascii(std::span<const std::uint8_t> text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] >= 0x80) {
-            throw TextDecodeError("ascii", std::string(text.begin(), text.end()), i, i + 1,
-                                  "ordinal not in range(128)");
+            throw TextDecodeError(TextEncoding::kAscii, std::string(text.begin(), text.end()), i,
+                                  i + 1, TextFault::kNotAscii);
         }
     }
 }
@@ -68,8 +64,9 @@ void check_ascii(std::span<const std::uint8_t> text) {
 void check_utf8(std::span<const std::uint8_t> text) {
     const std::size_t n = text.size();
     std::size_t i = 0;
-    auto fail = [&](std::size_t end, const char* reason) {
-        throw TextDecodeError("utf-8", std::string(text.begin(), text.end()), i, end, reason);
+    auto fail = [&](std::size_t end, TextFault fault) {
+        throw TextDecodeError(TextEncoding::kUtf8, std::string(text.begin(), text.end()), i, end,
+                              fault);
     };
     while (i < n) {
         const std::uint8_t b = text[i];
@@ -97,17 +94,17 @@ void check_utf8(std::span<const std::uint8_t> text) {
                 hi = 0x8F;
             }
         } else {
-            fail(i + 1, "invalid start byte");
+            fail(i + 1, TextFault::kInvalidStartByte);
         }
         for (std::size_t k = 1; k < len; ++k) {
             if (i + k >= n) {
-                fail(n, "unexpected end of data");
+                fail(n, TextFault::kUnexpectedEnd);
             }
             const std::uint8_t c = text[i + k];
             const std::uint8_t klo = k == 1 ? lo : 0x80;
             const std::uint8_t khi = k == 1 ? hi : 0xBF;
             if (c < klo || c > khi) {
-                fail(i + k, "invalid continuation byte");
+                fail(i + k, TextFault::kInvalidContinuationByte);
             }
         }
         i += len;
@@ -143,7 +140,7 @@ void Reader::set_version(std::int64_t major, std::int64_t minor, std::int64_t re
 
 void Reader::load_window(std::int64_t position, std::int64_t size) {
     if (source_.closed()) {
-        throw ClosedFileError("seek of closed file");
+        throw ClosedFileError();
     }
     if (position < 0) {
         throw OsError(EINVAL, source_.path());
@@ -259,7 +256,7 @@ void Reader::reset_decompressed_buffer() {
         // The window is the whole file and stays in memory while a block is open; only the
         // closed-file check of a new read remains.
         if (source_.closed()) {
-            throw ClosedFileError("seek of closed file");
+            throw ClosedFileError();
         }
         origin_ = 0;
         local_position_ = after_decompressed_;
@@ -280,7 +277,7 @@ std::uint8_t Reader::peek_lead_byte() const {
         i = add_sat(i, len);
     }
     if (i < 0 || i >= len) {
-        throw IndexError("index out of range");
+        throw IndexError(IndexKind::kByte);
     }
     return data[static_cast<std::size_t>(i)];
 }
@@ -289,7 +286,7 @@ std::int64_t Reader::read_twelve_bit() {
     const std::span<const std::uint8_t> two = get_bytes(2);
     // The converter indexes both bytes; a missing second byte is the interpreter's IndexError.
     if (two.size() < 2) {
-        throw IndexError("index out of range");
+        throw IndexError(IndexKind::kByte);
     }
     return (static_cast<std::int64_t>(two[0] & 0x0F) << 8) | two[1];
 }
@@ -406,7 +403,7 @@ std::uint64_t Reader::read_uint64() {
 double Reader::read_single() {
     const std::span<const std::uint8_t> d = read_fixed(0xC6, 4, "Single could not be read");
     if (d.size() != 4) {
-        throw_short_unpack(4);
+        throw UnpackSizeError(4);
     }
     return widen_float(d);
 }
@@ -414,7 +411,7 @@ double Reader::read_single() {
 double Reader::read_double() {
     const std::span<const std::uint8_t> d = read_fixed(0xC7, 8, "Double could not be read");
     if (d.size() != 8) {
-        throw_short_unpack(8);
+        throw UnpackSizeError(8);
     }
     double v = 0;
     std::memcpy(&v, d.data(), sizeof v);
@@ -437,7 +434,7 @@ std::string Reader::read_string() {
     } else if ((b & 0xF0) == 0xA0) {
         const std::span<const std::uint8_t> header = get_bytes(2);
         if (header.size() < 2) {
-            throw IndexError("index out of range");
+            throw IndexError(IndexKind::kByte);
         }
         length = (static_cast<std::int64_t>(header[0] & 0x07) << 8) | header[1];
     } else if ((b & 0xF0) == 0xB0) {
@@ -533,7 +530,7 @@ std::vector<std::int64_t> Reader::read_int64_array() {
 std::vector<double> Reader::read_single_array() {
     return read_segmented<double, 4>(0xE6, [](std::span<const std::uint8_t> d) {
         if (d.size() != 4) {
-            throw_short_unpack(4);
+            throw UnpackSizeError(4);
         }
         return widen_float(d);
     });
@@ -634,7 +631,7 @@ std::vector<double> Reader::read_float_array(std::int64_t size) {
         return out;  // the format "<" with no item unpacks nothing from nothing
     }
     if (static_cast<std::int64_t>(data.size()) != bytes) {
-        throw_short_unpack(bytes);
+        throw UnpackSizeError(bytes);
     }
     out.resize(static_cast<std::size_t>(size));
     for (std::int64_t i = 0; i < size; ++i) {

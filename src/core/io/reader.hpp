@@ -99,7 +99,7 @@ class Reader {
     void skip_object();
     void skip_collection();
 
-    // ---- float32 array at the cursor (StructError when fewer than 4 * size bytes remain)
+    // ---- float32 array at the cursor (UnpackSizeError when fewer than 4 * size bytes remain)
     [[nodiscard]] std::vector<double> read_float_array(std::int64_t size);
 
     // Decompression context shared by every frame of this file.
