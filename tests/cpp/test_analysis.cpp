@@ -19,8 +19,8 @@
 #include "analysis/spectrum_index_block.hpp"
 #include "errors.hpp"
 #include "format/enums.hpp"
+#include "io/memory_source.hpp"
 #include "io/reader.hpp"
-#include "temp_file.hpp"
 
 namespace {
 
@@ -132,11 +132,10 @@ Bytes spectrum_index_block(std::uint32_t count, const std::vector<std::vector<st
 }
 
 struct OpenFile {
-    explicit OpenFile(const Bytes& bytes)
-        : file(bytes.data), reader(vesk::io::FileSource(file.path())) {
+    explicit OpenFile(const Bytes& bytes) : data(bytes.data), reader(vesk::io::MemorySource(data)) {
         reader.set_version(3, 6, 0);
     }
-    vesk_test::TempFile file;
+    std::vector<std::uint8_t> data;
     vesk::io::Reader reader;
 };
 
