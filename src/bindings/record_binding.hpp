@@ -14,6 +14,7 @@
 #include "bindings/guard.hpp"
 #include "bindings/reader_handle.hpp"
 #include "bindings/record_field.hpp"
+#include "bindings/record_handles.hpp"
 #include "records/record_grammar.hpp"
 
 namespace vesk::bindings {
@@ -84,19 +85,6 @@ template <typename Handle, typename Getter>
 void def_instance_field(HandleClass<Handle>& cls, const char* class_name, const char* name,
                         Getter&& getter) {
     def_instance_field(cls, mangled(class_name, name), std::forward<Getter>(getter));
-}
-
-// Runs a core read, then refreshes the handle's Python objects, also when the read fails
-// half-way (the fields assigned so far stay on the instance).
-template <typename Handle, typename Read>
-void read_into(Handle& self, Read&& read) {
-    try {
-        read();
-    } catch (...) {
-        self.after_read();
-        throw;
-    }
-    self.after_read();
 }
 
 // `__read(self, reader)`: the core record's read at the reader's cursor.
