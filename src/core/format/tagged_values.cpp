@@ -38,8 +38,8 @@ double widen_float(std::span<const std::uint8_t> d) {
     return static_cast<double>(f);
 }
 
-// The message is the format's own, braces included: the converter's template was never filled
-// in, and callers match the text as it stands.
+// The placeholder is never filled in, on purpose: this exact text, braces included, is the
+// message callers know and match.
 constexpr const char* kStringError = "String could not be read [Position: {AbsolutePosition}]";
 
 }  // namespace

@@ -47,6 +47,7 @@ class Reader : public format::TaggedValues {
     // ---- state, as the binding exposes it
     [[nodiscard]] std::int64_t local_position() const { return local_position_; }
     [[nodiscard]] std::int64_t origin_of_local_position() const { return origin_; }
+    // The binding publishes it under the name's original spelling, after_decompressd_position.
     [[nodiscard]] std::int64_t after_decompressed_position() const { return after_decompressed_; }
     [[nodiscard]] std::int64_t default_buffer_size() const { return kDefaultBufferSize; }
     [[nodiscard]] std::int64_t stream_length() const { return stream_length_; }

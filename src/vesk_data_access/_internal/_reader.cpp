@@ -348,6 +348,7 @@ void define_reader(py::module_& m, ReaderClass& cls) {
     cls.def_property_readonly(
         reader_member("origin_of_local_position").c_str(),
         [](const ReaderHandle& r) { return r.core.origin_of_local_position(); });
+    // "decompressd" is the field's published name, misspelt as callers reach it: kept so.
     cls.def_property_readonly(
         reader_member("after_decompressd_position").c_str(),
         [](const ReaderHandle& r) { return r.core.after_decompressed_position(); });
@@ -386,6 +387,8 @@ void define_integer_bit_converter(py::module_& m) {
                       &IntegerBitConverter::length_of_bit_field);
     cls.def(mangled("IntegerBitConverter", "get_int").c_str(), &get_bit_field, py::arg("bytes"),
             py::arg("offset"));
+    // Both names are published: get_int is the one callers use, get_method the one it forwards
+    // to, and either does the whole extraction.
     cls.def(mangled("IntegerBitConverter", "get_method").c_str(), &get_bit_field, py::arg("bytes"),
             py::arg("offset"));
 }
