@@ -5,8 +5,9 @@ import datetime as dt
 import pytest
 
 from vesk_data_access.exception import VeskException
+from vesk_writer import blocks as b
 from vesk_writer import values as v
-from vesk_writer.access import Private
+from private import Private
 
 
 @pytest.fixture
@@ -21,7 +22,7 @@ def at(make_reader):
         (b"\x3f", 1),  # a bool
         (b"\x38", 1),  # no valid bool, but skipped as one byte
         (b"\x43\xff\xfe\xfd", 4),  # short strings are passed over, not decoded
-        (v.symbol(13), 2),
+        (v.symbol(b.BEGIN_OF_SPECTRUM), 2),
         (v.mini(4095), 2),
         (v.mini(5, lead_high=0x90), 2),
         (v.string("h\u00e9", form="a0"), 5),
