@@ -4,7 +4,6 @@
 
 #include <pybind11/pybind11.h>
 
-#include <exception>
 #include <memory>
 #include <string>
 #include <type_traits>

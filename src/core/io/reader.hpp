@@ -40,9 +40,6 @@ class Reader : public format::TaggedValues {
     explicit Reader(std::unique_ptr<ByteSource> source);
     template <std::derived_from<ByteSource> Source>
     explicit Reader(Source source) : Reader(std::make_unique<Source>(std::move(source))) {}
-    // The tagged-value readers reach this object through their base: it stays where it is.
-    Reader(const Reader&) = delete;
-    Reader& operator=(const Reader&) = delete;
 
     // ---- state, as the binding exposes it
     [[nodiscard]] std::int64_t local_position() const { return local_position_; }

@@ -65,7 +65,7 @@ py::object symbol_object(format::VeskSymbol symbol) {
 std::optional<format::VeskSymbol> symbol_of(const py::handle& obj) {
     const std::vector<PyObject*>& members = symbol_members();
     for (std::size_t v = 0; v < members.size(); ++v) {
-        if (members[v] != nullptr && members[v] == obj.ptr()) {
+        if (members[v] == obj.ptr()) {
             return static_cast<format::VeskSymbol>(v);
         }
     }
