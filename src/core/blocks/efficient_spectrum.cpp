@@ -8,6 +8,7 @@
 #include "blocks/block_reading.hpp"
 #include "blocks/packed_view.hpp"
 #include "blocks/point_sink.hpp"
+#include "blocks/window_sums.hpp"
 #include "format/scaling.hpp"
 
 namespace vesk::blocks {
@@ -433,6 +434,7 @@ void read_efficient_agilent_spectrum(io::Reader& reader, Sink& sink) {
     template void read_efficient_agilent_spectrum<Sink>(io::Reader&, Sink&);
 VESK_INSTANTIATE_EFFICIENT(VectorSink)
 VESK_INSTANTIATE_EFFICIENT(GatherSink)
+VESK_INSTANTIATE_EFFICIENT(WindowSumSink)
 #undef VESK_INSTANTIATE_EFFICIENT
 
 void read_zstd_efficient_spectrum(io::Reader& reader, std::vector<Point>& out) {

@@ -5,6 +5,7 @@
 #include "blocks/block_reading.hpp"
 #include "blocks/efficient_spectrum.hpp"
 #include "blocks/point_sink.hpp"
+#include "blocks/window_sums.hpp"
 
 namespace vesk::blocks {
 
@@ -113,6 +114,7 @@ bool read_spectrum_segment(io::Reader& reader, VeskSymbol symbol, Sink& sink) {
 
 template bool read_spectrum_segment<VectorSink>(io::Reader&, VeskSymbol, VectorSink&);
 template bool read_spectrum_segment<GatherSink>(io::Reader&, VeskSymbol, GatherSink&);
+template bool read_spectrum_segment<WindowSumSink>(io::Reader&, VeskSymbol, WindowSumSink&);
 
 void read_spectrum(io::Reader& reader, std::vector<Point>& out) {
     out.clear();
