@@ -6,8 +6,10 @@
 
 #include "blocks/add_zero.hpp"
 #include "blocks/block_reading.hpp"
+#include "blocks/emit.hpp"
 #include "blocks/packed_view.hpp"
 #include "blocks/point_sink.hpp"
+#include "blocks/window_sums.hpp"
 #include "format/scaling.hpp"
 
 namespace vesk::blocks {
@@ -91,15 +93,6 @@ struct SummedSteps64 {
         for (std::size_t j = 0; j < k; ++j) {
             sum += steps[begin + j];
             out[j] = scale.wide(sum);
-        }
-    }
-};
-
-struct StoredFloats {
-    Float32View values;
-    void fill(std::size_t begin, std::size_t k, double* out) const {
-        for (std::size_t j = 0; j < k; ++j) {
-            out[j] = values[begin + j];
         }
     }
 };
@@ -234,30 +227,6 @@ struct VectorIntensities {
     }
 };
 
-// Fills the points chunk by chunk into the sink until it has them all or wants no more.
-// Intensity sources hold no state, so they can be asked for any stretch of points.
-template <typename Sink, typename Mz, typename Intensity>
-void emit(Sink& sink, std::int64_t count, Mz&& mz, const Intensity& intensity) {
-    const auto n = static_cast<std::size_t>(count);
-    sink.reserve(n);
-    double xs[kChunkPoints];
-    double ys[kChunkPoints];
-    for (std::size_t begin = 0; begin < n; begin += kChunkPoints) {
-        const std::size_t k = std::min(kChunkPoints, n - begin);
-        // Every m/z is computed (the sources keep running sums); the intensities only of the
-        // points the sink looks at.
-        mz.fill(begin, k, xs);
-        const std::size_t skipped = sink.passed_over(xs, k);
-        if (skipped == k) {
-            continue;
-        }
-        intensity.fill(begin + skipped, k - skipped, ys);
-        if (!sink.take(xs + skipped, ys, k - skipped)) {
-            return;
-        }
-    }
-}
-
 // Vector accessors of the zero-point rebuilding; a missing element fails as the look-up of a
 // list element does.
 struct VectorZeroOps {
@@ -319,7 +288,7 @@ void read_zstd_efficient_spectrum(io::Reader& reader, Sink& sink) {
     const bool wide_intensity = option == 1 || option == 3 || option == 5 || option == 7;
     const bool scaled = option >= 4;
     if (option == 2 || option == 3) {
-        StoredFloats mz{Float32View(reader, n, s.bytes_a)};
+        Float32View mz(reader, n, s.bytes_a);
         const Intensities in(reader, n, wide_intensity, scaled, intensity_power, s.bytes_b);
         emit(sink, n, mz, in);
     } else if (option == 6 || option == 7) {
@@ -433,6 +402,7 @@ void read_efficient_agilent_spectrum(io::Reader& reader, Sink& sink) {
     template void read_efficient_agilent_spectrum<Sink>(io::Reader&, Sink&);
 VESK_INSTANTIATE_EFFICIENT(VectorSink)
 VESK_INSTANTIATE_EFFICIENT(GatherSink)
+VESK_INSTANTIATE_EFFICIENT(WindowSumSink)
 #undef VESK_INSTANTIATE_EFFICIENT
 
 void read_zstd_efficient_spectrum(io::Reader& reader, std::vector<Point>& out) {
