@@ -10,6 +10,7 @@
 #include "bindings/common_capi.hpp"
 #include "blocks/spectrum.hpp"
 #include "format/points.hpp"
+#include "io/file_source.hpp"
 #include "io/reader.hpp"
 #include "io/zstd_frame.hpp"
 

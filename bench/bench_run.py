@@ -229,32 +229,50 @@ def scaling() -> None:
 
 
 def threads(path: Path) -> None:
+    """Two files read in two threads against the same work done serially: the chromatograms
+    (core work with the GIL released) and every spectrum's points (whose point objects are made
+    with the GIL held)."""
     copy = path.with_name(path.stem + "_copy.vesk")
     if not copy.exists() or copy.stat().st_size != path.stat().st_size:
         copy.write_bytes(path.read_bytes())
 
-    def work(p):
+    def chromatograms(p):
+        with VeskFile(str(p)) as f:
+            m = f.get_measurement(0)
+            q = m.get_qual_analysis(0)
+            c = q.unique_acquisition_conditions[0]
+            q.get_multiple_xic([ChromatogramFilterOption(c, ValueRange(150.0 + 85 * k,
+                                                                       150.02 + 85 * k))
+                                for k in range(10)])
+            d = m.get_dad_analysis(0)
+            d.get_chromatogram(ValueRange(240.0, 270.0))
+            d.get_max_plot(ValueRange(240.0, 270.0), 4.0)
+            for k in range(m.get_quan_analysis_count()):
+                m.get_quan_analysis(k)
+
+    def points(p):
         with VeskFile(str(p)) as f:
             q = f.get_measurement(0).get_qual_analysis(0)
             for i in range(q.get_spectra_count()):
                 q.get_spectrum(i).get_spectrum_points()
-            c = q.unique_acquisition_conditions[0]
-            q.get_multiple_xic([ChromatogramFilterOption(c, ValueRange(500.0, 500.02))] * 10)
 
-    def serial():
-        work(path)
-        work(copy)
+    print()
+    for name, work, target in (("chromatograms", chromatograms, " (target <= 0.6x)"),
+                               ("every spectrum's points", points, "")):
+        def serial():
+            work(path)
+            work(copy)
 
-    def parallel():
-        ts = [threading.Thread(target=work, args=(p,)) for p in (path, copy)]
-        for t in ts:
-            t.start()
-        for t in ts:
-            t.join()
+        def parallel():
+            ts = [threading.Thread(target=work, args=(p,)) for p in (path, copy)]
+            for t in ts:
+                t.start()
+            for t in ts:
+                t.join()
 
-    r, t_par, t_ser = ratio(parallel, serial)
-    print(f"\ntwo files in two threads: {t_par:.3f} s against {t_ser:.3f} s serially: "
-          f"{r:.2f}x (target <= 0.6x)")
+        r, t_par, t_ser = ratio(parallel, serial)
+        print(f"two files in two threads, {name}: {t_par:.3f} s against {t_ser:.3f} s "
+              f"serially: {r:.2f}x{target}")
 
 
 if __name__ == "__main__":

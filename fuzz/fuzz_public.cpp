@@ -20,9 +20,8 @@
 #include "blocks/dad.hpp"
 #include "blocks/spectrum.hpp"
 #include "errors.hpp"
-#include "io/file_source.hpp"
+#include "io/memory_source.hpp"
 #include "io/reader.hpp"
-#include "memory_file.hpp"
 #include "structure/jump_table.hpp"
 
 namespace {
@@ -120,12 +119,8 @@ void walk_function(vesk::io::Reader& reader, const vesk::structure::FunctionInde
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const vesk::fuzz::MemoryFile file(data, size);
-    if (!file.ok()) {
-        return 0;
-    }
     try {
-        vesk::io::Reader reader{vesk::io::FileSource(file.path())};
+        vesk::io::Reader reader{vesk::io::MemorySource({data, size})};
         vesk::structure::JumpTable table;
         table.read(reader);
         if (!table.measurement_index_list) {

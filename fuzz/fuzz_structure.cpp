@@ -9,9 +9,8 @@
 #include <utility>
 
 #include "errors.hpp"
-#include "io/file_source.hpp"
+#include "io/memory_source.hpp"
 #include "io/reader.hpp"
-#include "memory_file.hpp"
 #include "records/acquisition_conditions.hpp"
 #include "records/function_description.hpp"
 #include "records/measurement_description.hpp"
@@ -46,12 +45,8 @@ void read_records_at(vesk::io::Reader& reader, std::int64_t position) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const vesk::fuzz::MemoryFile file(data, size);
-    if (!file.ok()) {
-        return 0;
-    }
     try {
-        vesk::io::Reader reader{vesk::io::FileSource(file.path())};
+        vesk::io::Reader reader{vesk::io::MemorySource({data, size})};
         try {
             vesk::structure::JumpTable table;
             table.read(reader);

@@ -18,9 +18,8 @@
 #include "blocks/dad.hpp"
 #include "blocks/spectrum.hpp"
 #include "errors.hpp"
-#include "io/file_source.hpp"
+#include "io/memory_source.hpp"
 #include "io/reader.hpp"
-#include "memory_file.hpp"
 
 namespace {
 
@@ -78,12 +77,8 @@ void analyse(vesk::io::Reader& reader, std::int64_t position) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const vesk::fuzz::MemoryFile file(data, size);
-    if (!file.ok()) {
-        return 0;
-    }
     try {
-        vesk::io::Reader reader{vesk::io::FileSource(file.path())};
+        vesk::io::Reader reader{vesk::io::MemorySource({data, size})};
         walk(reader, 10000);
         // Every block decoder at every begin marker of the raw bytes.
         const double wavelengths[] = {190.0, 200.5, 210.0};

@@ -7,23 +7,24 @@ from vesk_data_access._internal._index import FunctionIndex, JumpTable
 from vesk_writer import layout as L
 
 from conftest import open_reader
+from private import Private
 
 
 def function_indices(reader, measurement=0):
     """The FunctionIndex entries of one measurement, read as the measurement reads its block."""
-    table = JumpTable._JumpTable__create_instance(reader)
-    entry = table._JumpTable__measurement_index_list[measurement]
-    r = reader
-    r._QepFileReader__set_buffer(entry._MeasurementIndex__position)
-    r._QepFileReader__confirm_vesk_symbol(VeskSymbols.BEGIN_OF_FUNCTION_INDEX_BLOCK)
-    origin = r._QepFileReader__get_absolute_position()
-    count = r._QepFileReader__read_uint16_or_32()
-    offsets = r._QepFileReader__read_int64_array()
-    r._QepFileReader__set_decompressed_buffer()
-    functions = [FunctionIndex._FunctionIndex__create_instance(r, offsets[i] + origin)
+    table = Private(JumpTable).create_instance(reader)
+    entry = Private(table).measurement_index_list[measurement]
+    r = Private(reader)
+    r.set_buffer(Private(entry).position)
+    r.confirm_vesk_symbol(VeskSymbols.BEGIN_OF_FUNCTION_INDEX_BLOCK)
+    origin = r.get_absolute_position()
+    count = r.read_uint16_or_32()
+    offsets = r.read_int64_array()
+    r.set_decompressed_buffer()
+    functions = [Private(FunctionIndex).create_instance(reader, offsets[i] + origin)
                  for i in range(count)]
-    r._QepFileReader__reset_decompressed_buffer()
-    r._QepFileReader__confirm_vesk_symbol(VeskSymbols.END_OF_FUNCTION_INDEX_BLOCK)
+    r.reset_decompressed_buffer()
+    r.confirm_vesk_symbol(VeskSymbols.END_OF_FUNCTION_INDEX_BLOCK)
     return functions
 
 
@@ -34,11 +35,11 @@ def open_functions(write_file, functions, **file_kwargs):
 
 
 def qual_analysis(function_index, index=0):
-    return qual.QualAnalysis._QualAnalysis__create_instance(function_index, index)
+    return Private(qual.QualAnalysis).create_instance(function_index, index)
 
 
 def dad_analysis(function_index, index=0):
-    return qual.DADAnalysis._DADAnalysis__create_instance(function_index, index)
+    return Private(qual.DADAnalysis).create_instance(function_index, index)
 
 
 def open_qual(write_file, spectra=(), index=0, **fields):
@@ -58,8 +59,10 @@ def spectrum(mz=(100.0,), intensities=None, **fields):
     return L.Spectrum(L.double_spectrum(list(mz), list(intensities)), **fields)
 
 
-def private(obj, name):
-    return getattr(obj, f"_{type(obj).__name__}__{name}")
+def qual_description(analysis):
+    """The QualDescription behind an analysis, as its function index holds it."""
+    function = Private(Private(analysis).function_index).function_description
+    return Private(function).qual_description
 
 
 def rebuilt_index(spectra, positions=None, **block_kwargs):

@@ -13,7 +13,9 @@ def open_reader(path):
     """A QepFileReader on `path`, made the one way the package makes readers."""
     from vesk_data_access._internal._reader import QepFileReader
 
-    return QepFileReader._QepFileReader__create_instance(str(path))
+    from private import Private
+
+    return Private(QepFileReader).create_instance(str(path))
 
 
 @pytest.fixture

@@ -2,22 +2,19 @@
 
 from vesk_data_access._internal import _description, _index
 
+from private import Private
+
 
 def reader_for(make_reader, data: bytes, version=(3, 6, 0)):
     """A reader over `data` that already holds the format `version` (None: no version)."""
     reader = make_reader(data)
     if version is not None:
-        reader._QepFileReader__set_version(*version)
+        Private(reader).set_version(*version)
     return reader
 
 
 def position(reader) -> int:
-    return reader._QepFileReader__get_absolute_position()
-
-
-def field(obj, name: str):
-    """The class-private field `name` of a record, by its mangled name."""
-    return getattr(obj, f"_{type(obj).__name__}__{name}")
+    return Private(reader).get_absolute_position()
 
 
 def read_description(make_reader, class_name: str, data: bytes, version=(3, 6, 0), *args):
@@ -25,14 +22,14 @@ def read_description(make_reader, class_name: str, data: bytes, version=(3, 6, 0
     record and the reader (to check how many bytes were consumed)."""
     cls = getattr(_description, class_name)
     reader = reader_for(make_reader, data, version)
-    record = getattr(cls, f"_{class_name}__create_instance")(*args)
-    getattr(record, f"_{class_name}__read")(reader)
+    record = Private(cls).create_instance(*args)
+    Private(record).read(reader)
     return record, reader
 
 
 def open_jump_table(make_reader, data: bytes):
     reader = make_reader(data)
-    return _index.JumpTable._JumpTable__create_instance(reader), reader
+    return Private(_index.JumpTable).create_instance(reader), reader
 
 
 def enum_error(cls, value) -> str:

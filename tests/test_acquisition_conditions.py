@@ -5,12 +5,13 @@ import math
 
 import pytest
 
-from analysis_fixtures import open_qual
+from analysis_fixtures import open_qual, qual_description
 from analysis_fixtures import spectrum as S
 from record_helpers import fold, h, read_description
 from vesk_data_access import qual
 from vesk_data_access.common import PolarityTypes, SpectrumTypes, ValueRange
 from vesk_writer import records as r
+from private import Private
 
 VENDORS = [qual.AgilentMassHunterCondition, qual.SCIEXAnalystCondition,
            qual.ShimadzuIoModuleCondition, qual.ThermoFisherRawFileReaderCondition,
@@ -20,7 +21,7 @@ SCANS = [qual.PrecursorIonScanCondition, qual.ProductIonScanCondition,
 
 
 def create(cls, argument):
-    return getattr(cls, f"_{cls.__name__}__create_instance")(argument)
+    return Private(cls).create_instance(argument)
 
 
 @pytest.fixture
@@ -108,12 +109,12 @@ def test_fields_from_a_spectrum(write_file):
                                  precursor_value=7.5, precursor_range=(1, 2),
                                  mass_range=(3, 4))])
     c = a.get_spectrum(0).acquisition_condition
-    description = a._QualAnalysis__spectrum_index_list[0]._SpectrumIndex__spectrum_description
+    description = Private(Private(a).spectrum_index_list[0]).spectrum_description
     assert (c.ms_level, c.polarity, c.collision_energy, c.precursor_value) == (
         3, PolarityTypes.POSITIVE, 5.0, 7.5)
-    assert c.precursor_range is description._InternalSpectrumDescription__precursor_range
-    assert c.mass_range is description._InternalSpectrumDescription__mass_range
-    assert c._AcquisitionCondition__mass_range is c.mass_range
+    assert c.precursor_range is Private(description).precursor_range
+    assert c.mass_range is Private(description).mass_range
+    assert Private(c).mass_range is c.mass_range
     assert c.additional_conditions is c.additional_conditions == []
 
 
@@ -157,13 +158,12 @@ def test_stored_scan_ranges_are_the_records(write_file):
         triple_q=r.triple_q_condition(type=2, target_mz=98.0, q1_range=(1, 2), q3_range=(3, 4)))],
         conditions=[r.condition()])
     (c,) = a.unique_acquisition_conditions
-    qd = a._QualAnalysis__function_index._FunctionIndex__function_description.\
-        _FunctionDescription__qual_description
-    core = qd._QualDescription__unique_acquisition_core_condition_list[0]
-    record = core._InternalAcquisitionCoreCondition__triple_q_scan_condition
+    qd = qual_description(a)
+    core = Private(qd).unique_acquisition_core_condition_list[0]
+    record = Private(core).triple_q_scan_condition
     (loss,) = c.additional_conditions
-    assert loss.q1_range is record._TripleQScanCondition__q1_range
-    assert loss.q3_range is record._TripleQScanCondition__q3_range
+    assert loss.q1_range is Private(record).q1_range
+    assert loss.q3_range is Private(record).q3_range
 
 
 def test_vendor_record_without_type(write_file):
@@ -202,7 +202,7 @@ def test_additional_list_is_the_truth_once_made(write_file):
     other = a.get_spectrum(1).acquisition_condition
     assert c == other and hash(c) == hash(other)
     listed = c.additional_conditions
-    assert listed is c._AcquisitionCondition__additional_conditions
+    assert listed is Private(c).additional_conditions
     listed.append(listed[0])
     assert str(c).endswith("; Agilent|MassHunter: [Fragmentor Voltage] 20; "
                            "Agilent|MassHunter: [Fragmentor Voltage] 20")
@@ -237,8 +237,8 @@ def test_a_condition_equals_itself_through_its_list(write_file):
 
 def test_factory_arguments(write_file):
     a = open_qual(write_file, [S(ms_level=4)])
-    description = a._QualAnalysis__spectrum_index_list[0]._SpectrumIndex__spectrum_description
-    create_ = qual.AcquisitionCondition._AcquisitionCondition__create_instance
+    description = Private(Private(a).spectrum_index_list[0]).spectrum_description
+    create_ = Private(qual.AcquisitionCondition).create_instance
     made = create_(description)
     assert made == a.get_spectrum(0).acquisition_condition
     assert made is not a.get_spectrum(0).acquisition_condition
@@ -368,8 +368,8 @@ def test_scan_fields_are_the_records(scan_record):
     loss = create(qual.NeutralLossScanCondition, record)
     assert str(loss) == repr(loss) == ("Neutral Loss Scan: [Neutral Loss m/z] 98.0, [Q1 Range] "
                                        "100.00000 to 800.00000, [Q3 Range] 2.00000 to 702.00000")
-    assert loss.q1_range is record._TripleQScanCondition__q1_range
-    assert loss._NeutralLossScanCondition__q3_range is record._TripleQScanCondition__q3_range
+    assert loss.q1_range is Private(record).q1_range
+    assert Private(loss).q3_range is Private(record).q3_range
     gain = create(qual.NeutralGainScanCondition, record)
     assert (gain.neutral_gain_mz, gain.q1_range, gain.q3_range) == (
         98.0, ValueRange(100, 800), ValueRange(2, 702))

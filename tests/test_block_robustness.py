@@ -9,6 +9,7 @@ from vesk_data_access._internal._reader import XicInfo
 from vesk_data_access.common import ValueRange
 from vesk_data_access.exception import VeskException
 from vesk_writer import blocks as b
+from private import Private
 
 EXPECTED = (VeskException, IndexError, ValueError, struct.error)
 
@@ -54,17 +55,17 @@ def test_damaged_contents_raise_cleanly(make_reader, case, edit_list, cut, metho
     seg = b.segment(symbol, damaged(content, edit_list, cut))
     block = (b.chromatogram_block(seg) if method == "chromatogram" else b.spectrum_block(seg))
     reader = make_reader(block)
-    info = XicInfo._XicInfo__create_instance(ValueRange(0.0, 1e300))
+    info = Private(XicInfo).create_instance(ValueRange(0.0, 1e300))
     try:
         if method == "spectrum":
-            reader._QepFileReader__read_spectrum()
+            Private(reader).read_spectrum()
         elif method == "gather":
-            reader._QepFileReader__read_spectrum_for_multiple_xic([info])
+            Private(reader).read_spectrum_for_multiple_xic([info])
         elif method == "chromatogram":
-            reader._QepFileReader__read_chromatogram()
+            Private(reader).read_chromatogram()
         elif method == "dad":
-            reader._QepFileReader__read_dad_spectrum([1.0, 2.0, 3.0])
+            Private(reader).read_dad_spectrum([1.0, 2.0, 3.0])
         else:
-            reader._QepFileReader__read_dad_spectrum_for_multiple_xic([info], [1.0, 2.0])
+            Private(reader).read_dad_spectrum_for_multiple_xic([info], [1.0, 2.0])
     except EXPECTED:
         pass

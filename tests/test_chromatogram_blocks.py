@@ -8,6 +8,7 @@ from vesk_data_access.common import ChromatogramPoint
 from vesk_data_access.exception import VeskException
 from vesk_writer import blocks as b
 from vesk_writer import values as v
+from private import Private
 
 TRAILER = b"\x2a"
 
@@ -15,8 +16,8 @@ TRAILER = b"\x2a"
 def decode(make_reader, data):
     """Points of the block, checking the cursor ends right after it."""
     reader = make_reader(data + TRAILER)
-    points = reader._QepFileReader__read_chromatogram()
-    assert reader._QepFileReader__get_absolute_position() == len(data)
+    points = Private(reader).read_chromatogram()
+    assert Private(reader).get_absolute_position() == len(data)
     assert all(type(p) is ChromatogramPoint for p in points)
     return [(p.retention_time, p.intensity) for p in points]
 
@@ -121,29 +122,33 @@ def test_large_powers_give_tiny_values(make_reader):
          "Number of points is not correct. Value = -1"),
         (b.spectrum_block(), "Vesk symbol error"),
         (b.chromatogram_block(efficient(0, [], []), count=0), "Vesk symbol error"),
-        (b.chromatogram_block(b.segment(47, v.tiny(4) + v.uint16(1) + v.tiny(1))),
+        (b.chromatogram_block(b.segment(b.CHROMATOGRAM_ZSTD_EFFICIENT_COMPRESSION,
+                                        v.tiny(4) + v.uint16(1) + v.tiny(1))),
          "UInt16 could not be read"),
     ],
 )
 def test_refusals(make_reader, block, message):
     with pytest.raises(VeskException) as info:
-        make_reader(block)._QepFileReader__read_chromatogram()
+        Private(make_reader(block)).read_chromatogram()
     assert str(info.value) == message
 
 
 def test_option_error_comes_right_after_the_option(make_reader):
     # Nothing after the option byte is read: even a garbage rest does not change the error.
     content = v.tiny(12) + b"\xff" * 3
-    reader = make_reader(b.chromatogram_block(b.segment(47, content)))
+    segment = b.segment(b.CHROMATOGRAM_ZSTD_EFFICIENT_COMPRESSION, content)
+    reader = make_reader(b.chromatogram_block(segment))
     with pytest.raises(VeskException, match="Value = 12$"):
-        reader._QepFileReader__read_chromatogram()
-    assert reader._QepFileReader__local_position == 1
+        Private(reader).read_chromatogram()
+    assert Private(reader).local_position == 1
 
 
 def test_short_arrays_fail(make_reader):
-    plain = b.segment(45, v.int32(2) + v.float32_raw([1.0, 2.0, 3.0]), compressed=False)
+    plain = b.segment(b.CHROMATOGRAM_NO_COMPRESSION, v.int32(2) + v.float32_raw([1.0, 2.0, 3.0]),
+                      compressed=False)
     with pytest.raises(struct.error):
-        make_reader(b.chromatogram_block(plain))._QepFileReader__read_chromatogram()
-    short = b.segment(47, v.tiny(5) + v.tiny(0) + v.tiny(0) + v.int32(3) + bytes(13))
+        Private(make_reader(b.chromatogram_block(plain))).read_chromatogram()
+    short = b.segment(b.CHROMATOGRAM_ZSTD_EFFICIENT_COMPRESSION,
+                      v.tiny(5) + v.tiny(0) + v.tiny(0) + v.int32(3) + bytes(13))
     with pytest.raises(IndexError):
-        make_reader(b.chromatogram_block(short))._QepFileReader__read_chromatogram()
+        Private(make_reader(b.chromatogram_block(short))).read_chromatogram()

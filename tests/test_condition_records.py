@@ -1,6 +1,6 @@
 import pytest
 
-from record_helpers import enum_error, field, fold, h, position, read_description, reader_for
+from record_helpers import enum_error, fold, h, position, read_description, reader_for
 from vesk_data_access._internal import _description as d
 from vesk_data_access._internal._enum import (TripleQScanTypes,
                                               VendorSpecificAdditionalConditionTypes)
@@ -8,6 +8,7 @@ from vesk_data_access.common import PolarityTypes, SpectrumTypes, ValueRange
 from vesk_data_access.exception import VeskException
 from vesk_writer import records as r
 from vesk_writer import values as v
+from private import Private
 
 NAN = float("nan")
 
@@ -17,10 +18,10 @@ def read_condition(make_reader, class_name, data):
     cls = getattr(d, class_name)
     reader = reader_for(make_reader, data)
     if class_name in ("InternalAcquisitionCondition", "InternalAcquisitionCoreCondition"):
-        record = getattr(cls, f"_{class_name}__create_instance")(reader)
+        record = Private(cls).create_instance(reader)
     else:
-        record = getattr(cls, f"_{class_name}__create_instance")()
-        getattr(record, f"_{class_name}__read")(reader)
+        record = Private(cls).create_instance()
+        Private(record).read(reader)
     assert position(reader) == len(data)
     return record
 
@@ -53,52 +54,52 @@ def test_condition_records_read_their_fields(make_reader):
                                     q3_range=(1.0, 2.0))
     c = core(make_reader, ms_level=2, collision_energy=20.0, polarity=2, mass_range=(900.0, 50.0),
              original_measured_spectrum_type=1, vendor=nested_vendor, triple_q=nested_q)
-    assert field(c, "ms_level") == 2
-    assert field(c, "collision_energy") == 20.0
-    assert field(c, "polarity") is PolarityTypes(2)
-    assert field(c, "mass_range") == ValueRange(50.0, 900.0)
-    assert field(c, "original_measured_spectrum_type") is SpectrumTypes(1)
-    vend = field(c, "vendor_specific_additional_condition")
-    assert field(c, "vendor_specific_additional_condition") is vend
+    assert Private(c).ms_level == 2
+    assert Private(c).collision_energy == 20.0
+    assert Private(c).polarity is PolarityTypes(2)
+    assert Private(c).mass_range == ValueRange(50.0, 900.0)
+    assert Private(c).original_measured_spectrum_type is SpectrumTypes(1)
+    vend = Private(c).vendor_specific_additional_condition
+    assert Private(c).vendor_specific_additional_condition is vend
     assert type(vend) is d.VendorSpecificAdditionalCondition
-    assert field(vend, "type") is VendorSpecificAdditionalConditionTypes(4)
-    assert (field(vend, "original_id"), field(vend, "cone_voltage"),
-            field(vend, "scan_info_string")) == (-7, 35.0, "MS1")
-    q = field(c, "triple_q_scan_condition")
-    assert field(q, "type") is TripleQScanTypes.NEUTRAL_LOSS
-    assert field(q, "target_mz") == 100.5
-    assert (field(q, "q1_range").min, field(q, "q1_range").max) == (100.0, 200.0)
-    assert field(q, "q3_range") == ValueRange(1.0, 2.0)
+    assert Private(vend).type is VendorSpecificAdditionalConditionTypes(4)
+    assert (Private(vend).original_id, Private(vend).cone_voltage,
+            Private(vend).scan_info_string) == (-7, 35.0, "MS1")
+    q = Private(c).triple_q_scan_condition
+    assert Private(q).type is TripleQScanTypes.NEUTRAL_LOSS
+    assert Private(q).target_mz == 100.5
+    assert (Private(q).q1_range.min, Private(q).q1_range.max) == (100.0, 200.0)
+    assert Private(q).q3_range == ValueRange(1.0, 2.0)
 
     a = condition(make_reader, core_index=3, precursor_value=445.0, precursor_range=(445.5, 444.5),
                   product_indices=[1, 2], extra=r.prop(9, v.double(1.0)))
-    assert field(a, "internal_acquisition_core_condition_index") == 3
-    assert field(a, "precursor_value") == 445.0
-    assert field(a, "precursor_range") == ValueRange(444.5, 445.5)
-    assert field(a, "product_indices") == [1, 2]
-    assert field(a, "internal_acquisition_core_condition") is None
+    assert Private(a).internal_acquisition_core_condition_index == 3
+    assert Private(a).precursor_value == 445.0
+    assert Private(a).precursor_range == ValueRange(444.5, 445.5)
+    assert Private(a).product_indices == [1, 2]
+    assert Private(a).internal_acquisition_core_condition is None
 
 
 def test_condition_records_defaults(make_reader):
     c = core(make_reader)
-    assert [field(c, n) for n in ("ms_level", "collision_energy", "mass_range",
+    assert [getattr(Private(c), n) for n in ("ms_level", "collision_energy", "mass_range",
                                   "vendor_specific_additional_condition",
                                   "triple_q_scan_condition")] == [None] * 5
-    assert field(c, "polarity") is PolarityTypes.NA
-    assert field(c, "original_measured_spectrum_type") is SpectrumTypes.NA
+    assert Private(c).polarity is PolarityTypes.NA
+    assert Private(c).original_measured_spectrum_type is SpectrumTypes.NA
     a = condition(make_reader)
-    assert field(a, "internal_acquisition_core_condition_index") == 0
-    assert type(field(a, "internal_acquisition_core_condition_index")) is int
+    assert Private(a).internal_acquisition_core_condition_index == 0
+    assert type(Private(a).internal_acquisition_core_condition_index) is int
     for name in ("type", "original_id", "cone_voltage", "scan_info_string"):
-        assert field(vendor(make_reader), name) is None
+        assert getattr(Private(vendor(make_reader)), name) is None
     for name in ("type", "target_mz", "q1_range", "q3_range"):
-        assert field(triple_q(make_reader), name) is None
+        assert getattr(Private(triple_q(make_reader)), name) is None
 
 
 def test_repeated_nested_condition_keeps_the_second(make_reader):
     c = core(make_reader, vendor=r.vendor_condition(original_id=1),
              extra=r.prop(6, r.vendor_condition(original_id=2)))
-    assert field(field(c, "vendor_specific_additional_condition"), "original_id") == 2
+    assert Private(Private(c).vendor_specific_additional_condition).original_id == 2
 
 
 @pytest.mark.parametrize("class_name, data, error, message", [
@@ -143,8 +144,8 @@ def test_hash_folds_every_field_in_class_order(make_reader):
              original_measured_spectrum_type=2, vendor=r.vendor_condition(original_id=3),
              triple_q=r.triple_q_condition(target_mz=7.0))
     expected = fold(2, hash(PolarityTypes(1)), hash(0.25), hash(ValueRange(1.0, 2.0)),
-                    hash(SpectrumTypes(2)), hash(field(c, "vendor_specific_additional_condition")),
-                    hash(field(c, "triple_q_scan_condition")))
+                    hash(SpectrumTypes(2)), hash(Private(c).vendor_specific_additional_condition),
+                    hash(Private(c).triple_q_scan_condition))
     assert c.__hash__() == expected
     assert hash(c) == hash(expected)  # beyond the 64-bit range: reduced as any int
     a = condition(make_reader, core_index=-1, precursor_value=2.5, precursor_range=(1.0, 3.0),
@@ -195,7 +196,7 @@ def read_qual(make_reader, **fields):
     data = r.qual_function(**fields)
     func, reader = read_description(make_reader, "FunctionDescription", data)
     assert position(reader) == len(data)
-    return field(func, "qual_description")
+    return Private(func).qual_description
 
 
 def test_conditions_link_to_their_core_conditions(make_reader):
@@ -203,13 +204,22 @@ def test_conditions_link_to_their_core_conditions(make_reader):
                      core_conditions=[r.core_condition(ms_level=1), r.core_condition(ms_level=2)],
                      conditions=[r.condition(core_index=1), r.condition(core_index=0),
                                  r.condition(core_index=-1)])
-    cores = field(qual, "unique_acquisition_core_condition_list")
-    conds = field(qual, "unique_acquisition_condition_list")
-    assert field(qual, "unique_acquisition_core_condition_list") is cores
-    linked = [field(c, "internal_acquisition_core_condition") for c in conds]
+    cores = Private(qual).unique_acquisition_core_condition_list
+    conds = Private(qual).unique_acquisition_condition_list
+    assert Private(qual).unique_acquisition_core_condition_list is cores
+    linked = [Private(c).internal_acquisition_core_condition for c in conds]
     assert linked[0] is cores[1] and linked[1] is cores[0] and linked[2] is cores[1]
     assert conds[0].__hash__() == fold(1, 0, 0, 0, hash(cores[1]))
     assert conds[0] != conds[2]  # the stored indices differ, though both link cores[1]
+
+
+def test_link_at_minus_the_list_length(make_reader):
+    qual = read_qual(make_reader, core_conditions=[r.core_condition(ms_level=1),
+                                                   r.core_condition(ms_level=2)],
+                     conditions=[r.condition(core_index=-2)])
+    cores = Private(qual).unique_acquisition_core_condition_list
+    (cond,) = Private(qual).unique_acquisition_condition_list
+    assert Private(cond).internal_acquisition_core_condition is cores[0]
 
 
 @pytest.mark.parametrize("cores, indices", [
@@ -225,18 +235,18 @@ def test_link_step_with_an_index_out_of_range(make_reader, cores, indices):
 
 def test_link_step_needs_both_lists(make_reader):
     qual = read_qual(make_reader, conditions=[r.condition(core_index=5)])
-    assert field(field(qual, "unique_acquisition_condition_list")[0],
-                 "internal_acquisition_core_condition") is None
-    assert field(qual, "unique_acquisition_core_condition_list") is None
+    condition = Private(qual).unique_acquisition_condition_list[0]
+    assert Private(condition).internal_acquisition_core_condition is None
+    assert Private(qual).unique_acquisition_core_condition_list is None
     qual = read_qual(make_reader, core_conditions=[r.core_condition()])
-    assert len(field(qual, "unique_acquisition_core_condition_list")) == 1
-    assert field(qual, "unique_acquisition_condition_list") is None
+    assert len(Private(qual).unique_acquisition_core_condition_list) == 1
+    assert Private(qual).unique_acquisition_condition_list is None
 
 
 def test_negative_counts_give_empty_lists(make_reader):
     qual = read_qual(make_reader, extra=r.prop(3, v.int32(-1)) + r.prop(4, v.int32(-1)))
-    assert field(qual, "unique_acquisition_core_condition_list") == []
-    assert field(qual, "unique_acquisition_condition_list") == []
+    assert Private(qual).unique_acquisition_core_condition_list == []
+    assert Private(qual).unique_acquisition_condition_list == []
 
 
 def test_a_hostile_count_ends_at_the_missing_record(make_reader):

@@ -1,11 +1,12 @@
 import pytest
 
-from record_helpers import field, open_jump_table, position, reader_for
+from record_helpers import open_jump_table, position, reader_for
 from vesk_data_access._internal._index import VeskInternalConversionOptions
 from vesk_data_access.exception import VeskException
 from vesk_writer import files as f
 from vesk_writer import records as r
 from vesk_writer import values as v
+from private import Private
 
 DEFAULTS = {
     "desired_analysis_type_id": None, "keep_only_ms1": False, "keep_profile_spectra": False,
@@ -18,16 +19,17 @@ DEFAULTS = {
 
 def read_options(make_reader, data, version=(3, 6, 0)):
     reader = reader_for(make_reader, data, version)
-    options = VeskInternalConversionOptions._VeskInternalConversionOptions__create_instance()
-    options._VeskInternalConversionOptions__read(reader)
+    options = Private(VeskInternalConversionOptions).create_instance()
+    Private(options).read(reader)
     assert position(reader) == len(data)
     return options
 
 
 def test_created_options_show_the_class_defaults():
-    options = VeskInternalConversionOptions._VeskInternalConversionOptions__create_instance()
+    options = Private(VeskInternalConversionOptions).create_instance()
     for name, default in DEFAULTS.items():
-        assert field(options, name) is default or field(options, name) == default, name
+        value = getattr(Private(options), name)
+        assert value is default or value == default, name
 
 
 @pytest.mark.parametrize("version, expected", [
@@ -35,17 +37,17 @@ def test_created_options_show_the_class_defaults():
 ])
 def test_empty_block_and_the_precision_rule(make_reader, version, expected):
     options = read_options(make_reader, r.conversion_options(), version)
-    assert field(options, "use_specified_chromatogram_intensity_precision") is expected
+    assert Private(options).use_specified_chromatogram_intensity_precision is expected
     for name, default in DEFAULTS.items():
         if name != "use_specified_chromatogram_intensity_precision":
-            assert field(options, name) == default
+            assert getattr(Private(options), name) == default
 
 
 @pytest.mark.parametrize("version, flag", [((3, 4, 0), False), ((3, 6, 0), True)])
 def test_stored_precision_flag_overrides_the_rule(make_reader, version, flag):
     options = read_options(make_reader, r.conversion_options(
         use_specified_chromatogram_intensity_precision=flag), version)
-    assert field(options, "use_specified_chromatogram_intensity_precision") is flag
+    assert Private(options).use_specified_chromatogram_intensity_precision is flag
 
 
 def test_every_option_and_skipped_ids(make_reader):
@@ -56,8 +58,9 @@ def test_every_option_and_skipped_ids(make_reader):
         desired_quan_analysis_type_id=4095, keep_last_ms_function_in_mse=True,
         mz_accuracy_power=7, rt_accuracy_power=6, ms_intensity_accuracy_power=2,
         dad_intensity_accuracy_power=3, analog_intensity_accuracy_power=55, extra=extra))
-    assert [field(options, n) for n in DEFAULTS] == [3, True, True, 4095, True, 4, 6, 2, 3, 55,
-                                                     False]
+    p = Private(options)
+    assert [getattr(p, n) for n in DEFAULTS] == [3, True, True, 4095, True, 4, 6, 2, 3, 55,
+                                                 False]
 
 
 @pytest.mark.parametrize("body, message", [
@@ -81,5 +84,5 @@ def test_jump_table_keeps_the_options_of_its_file(make_reader):
     options = table.conversion_options
     assert type(options) is VeskInternalConversionOptions
     assert table.conversion_options is options
-    assert field(options, "mz_accuracy_power") == 9
-    assert field(options, "use_specified_chromatogram_intensity_precision") is True
+    assert Private(options).mz_accuracy_power == 9
+    assert Private(options).use_specified_chromatogram_intensity_precision is True

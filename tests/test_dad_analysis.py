@@ -2,10 +2,11 @@
 
 import pytest
 
-from analysis_fixtures import open_dad, open_functions, dad_analysis, private
+from analysis_fixtures import open_dad, open_functions, dad_analysis
 from vesk_data_access.exception import VeskException
 from vesk_writer import layout as L
 from vesk_writer import records as r
+from private import Private
 
 WAVELENGTHS = [200.0, 210.0]
 
@@ -38,21 +39,21 @@ def test_spectra_and_their_entries(write_file):
                  supplemental_properties=props)
     assert str(a) == "[0] 2 spectra"
     first, again = a.get_spectrum(0), a.get_spectrum(0)
-    assert first is not again and private(first, "spectrum_index") is private(again, "spectrum_index")
-    assert private(a, "spectrum_index_list")[0] is private(first, "spectrum_index")
+    assert first is not again and Private(first).spectrum_index is Private(again).spectrum_index
+    assert Private(a).spectrum_index_list[0] is Private(first).spectrum_index
     assert (first.index, first.retention_time, a.get_spectrum(1).retention_time) == (0, 0.5, None)
     assert a.supplemental_properties == {"Lamp": "D2"}
     assert a.supplemental_properties is a.supplemental_properties
     # A DAD analysis links no conditions.
-    description = private(first, "spectrum_index")._SpectrumIndex__spectrum_description
-    assert description._InternalSpectrumDescription__acquisition_condition is None
+    description = Private(Private(first).spectrum_index).spectrum_description
+    assert Private(description).acquisition_condition is None
 
 
 def test_profile_positions_are_kept(write_file):
     a = open_dad(write_file, [L.Spectrum(L.dad_spectrum([1.0]), L.dad_spectrum([2.0]))],
                  WAVELENGTHS)
-    entry = private(a, "spectrum_index_list")[0]
-    assert entry._SpectrumIndex__profile_position not in (0, entry._SpectrumIndex__position)
+    entry = Private(a).spectrum_index_list[0]
+    assert Private(entry).profile_position not in (0, Private(entry).position)
 
 
 def test_find_nearest_spectrum(write_file):

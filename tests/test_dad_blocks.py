@@ -8,6 +8,7 @@ from vesk_data_access.common import SpectrumPoint
 from vesk_data_access.exception import VeskException
 from vesk_writer import blocks as b
 from vesk_writer import values as v
+from private import Private
 
 WAVELENGTHS = [200.0, 210.0, 220.0]
 
@@ -23,8 +24,8 @@ def efficient(option, intensities, power=0, **kwargs):
 
 def decode(make_reader, block, wavelengths=WAVELENGTHS):
     reader = make_reader(block + b"\x2a")
-    points = reader._QepFileReader__read_dad_spectrum(wavelengths)
-    assert reader._QepFileReader__get_absolute_position() == len(block)
+    points = Private(reader).read_dad_spectrum(wavelengths)
+    assert Private(reader).get_absolute_position() == len(block)
     assert all(type(p) is SpectrumPoint for p in points)
     return [(p.x, p.intensity) for p in points]
 
@@ -33,7 +34,8 @@ def test_no_segments_gives_zero_points(make_reader):
     block = bytes.fromhex("800D00800E")
     assert b.dad_block() == block
     assert decode(make_reader, block) == [(200.0, 0.0), (210.0, 0.0), (220.0, 0.0)]
-    assert v.symbol(51) == b"\x80\x33" and v.symbol(55) == b"\x80\x37"
+    assert v.symbol(b.DAD_INTENSITIES_INSTEAD_OF_SPECTRUM) == b"\x80\x33"
+    assert v.symbol(b.DAD_INTENSITIES_ZSTD_EFFICIENT_COMPRESSION) == b"\x80\x37"
 
 
 @pytest.mark.parametrize(
@@ -59,17 +61,17 @@ def test_two_segments_five_wavelengths(make_reader):
 def test_empty_wavelengths_still_read_the_block(make_reader):
     assert decode(make_reader, b.dad_block(plain([1.0]), efficient(0, [2])), []) == []
     with pytest.raises(VeskException, match="^Vesk symbol error$"):
-        make_reader(b.dad_block(plain([1.0]), plain([1.0]), count=1))._QepFileReader__read_dad_spectrum([])
+        Private(make_reader(b.dad_block(plain([1.0]), plain([1.0]), count=1))).read_dad_spectrum([])
 
 
 def test_wavelength_sequences(make_reader):
     block = b.dad_block(plain([1.0]))
     assert decode(make_reader, block, (5, 6.5)) == [(5.0, 1.0), (6.5, 0.0)]
     reader = make_reader(block)
-    points = reader._QepFileReader__read_dad_spectrum(wavelength_arr=[300.0])
+    points = Private(reader).read_dad_spectrum(wavelength_arr=[300.0])
     assert (points[0].x, points[0].intensity) == (300.0, 1.0)
     with pytest.raises(TypeError):
-        make_reader(block)._QepFileReader__read_dad_spectrum(None)
+        Private(make_reader(block)).read_dad_spectrum(None)
 
 
 @pytest.mark.parametrize(
@@ -84,32 +86,39 @@ def test_wavelength_sequences(make_reader):
 )
 def test_get_dad_intensities_types(make_reader, segment, expected):
     reader = make_reader(segment + b"\x2a")
-    got = reader._QepFileReader__get_dad_intensities()
+    got = Private(reader).get_dad_intensities()
     assert got == expected
     assert [type(x) for x in got] == [type(x) for x in expected]
-    assert reader._QepFileReader__get_absolute_position() == len(segment)
+    assert Private(reader).get_absolute_position() == len(segment)
 
 
 @pytest.mark.parametrize(
     "segment, message",
     [
         (efficient(4, [], count=0), "Spectrum Intensity option is not correct. Value = 4"),
-        (b.segment(55, v.tiny(63) + v.int32(5)), "Spectrum Intensity option is not correct. Value = 63"),
-        (b.segment(55, v.tiny(5) + v.single(0)), "Int32 could not be read"),  # n is read before the option test
-        (b.segment(41, b.spectrum_plain_content([], [])), "Unable to read current spectrum"),
-        (v.symbol(14), "Unable to read current spectrum"),
+        (b.segment(b.DAD_INTENSITIES_ZSTD_EFFICIENT_COMPRESSION, v.tiny(63) + v.int32(5)),
+         "Spectrum Intensity option is not correct. Value = 63"),
+        (b.segment(b.DAD_INTENSITIES_ZSTD_EFFICIENT_COMPRESSION, v.tiny(5) + v.single(0)),
+         "Int32 could not be read"),  # n is read before the option test
+        (b.segment(b.SPECTRUM_ZSTD_COMPRESSION, b.spectrum_plain_content([], [])),
+         "Unable to read current spectrum"),
+        (v.symbol(b.END_OF_SPECTRUM), "Unable to read current spectrum"),
         (efficient(0, [1], count=-1), "Number of points is not correct. Value = -1"),
-        (b.segment(51, b.dad_plain_content([], count=-7)), "Number of points is not correct. Value = -7"),
+        (b.segment(b.DAD_INTENSITIES_INSTEAD_OF_SPECTRUM, b.dad_plain_content([], count=-7)),
+         "Number of points is not correct. Value = -7"),
     ],
 )
 def test_refusals(make_reader, segment, message):
     with pytest.raises(VeskException) as info:
-        make_reader(segment + b"\x00")._QepFileReader__get_dad_intensities()
+        Private(make_reader(segment + b"\x00")).get_dad_intensities()
     assert str(info.value) == message
 
 
 def test_short_arrays(make_reader):
     with pytest.raises(struct.error):
-        make_reader(b.segment(51, v.int32(2) + bytes(7)))._QepFileReader__get_dad_intensities()
+        segment = b.segment(b.DAD_INTENSITIES_INSTEAD_OF_SPECTRUM, v.int32(2) + bytes(7))
+        Private(make_reader(segment)).get_dad_intensities()
+    segment = b.segment(b.DAD_INTENSITIES_ZSTD_EFFICIENT_COMPRESSION,
+                        v.tiny(1) + v.int32(2) + bytes(15))
     with pytest.raises(IndexError):
-        make_reader(b.segment(55, v.tiny(1) + v.int32(2) + bytes(15)))._QepFileReader__get_dad_intensities()
+        Private(make_reader(segment)).get_dad_intensities()

@@ -3,12 +3,13 @@ around the largest point of the window)."""
 
 import pytest
 
-from analysis_fixtures import open_dad, private
+from analysis_fixtures import open_dad, qual_description
 from analysis_fixtures import spectrum as S
 from vesk_data_access.common import ValueRange
 from vesk_data_access.exception import VeskException
 from vesk_writer import blocks as b
 from vesk_writer import layout as L
+from private import Private
 
 AXIS = [200.0, 210.0, 220.0, 230.0]
 EXAMPLE = [1.0, 3.0, 2.0, 4.0]
@@ -71,7 +72,7 @@ def test_chromatogram_over_the_spectra(write_file):
     result = a.get_chromatogram(extract_wavelength_range=ValueRange(205, 225))
     assert rows(result) == [(0, 1.0, 2.5, 210.0), (2, 2.0, 2.0, 205.0)]
     assert result is not a.get_chromatogram(ValueRange(205, 225))
-    assert private(a.get_spectrum(0), "spectrum_points") is None
+    assert Private(a.get_spectrum(0)).spectrum_points is None
 
 
 def test_chromatogram_without_spectra(write_file):
@@ -81,9 +82,8 @@ def test_chromatogram_without_spectra(write_file):
 
 def test_chromatogram_follows_the_wavelength_list(write_file):
     a = one(write_file)
-    qd = private(a, "function_index")._FunctionIndex__function_description.\
-        _FunctionDescription__qual_description
-    qd._QualDescription__wavelength_arr[:] = [200.0, 205.0, 210.0, 215.0]
+    qd = qual_description(a)
+    Private(qd).wavelength_arr[:] = [200.0, 205.0, 210.0, 215.0]
     assert values(a.get_chromatogram(ValueRange(205, 210))) == [(2.5, 205.0)]
 
 

@@ -3,7 +3,7 @@ import struct
 
 import pytest
 
-from record_helpers import enum_error, field, position, read_description
+from record_helpers import enum_error, position, read_description
 from vesk_data_access._internal import _description as d
 from vesk_data_access._internal._enum import DetectorTypes
 from vesk_data_access.common import (CompoundTypes, InstrumentManufacturers, PolarityTypes,
@@ -11,6 +11,7 @@ from vesk_data_access.common import (CompoundTypes, InstrumentManufacturers, Pol
 from vesk_data_access.exception import VeskException
 from vesk_writer import records as r
 from vesk_writer import values as v
+from private import Private
 
 MEASUREMENT_STRINGS = ["sample_name", "sample_id", "acquisition_method_file_name",
                        "original_file_path", "instrument_product_name", "measurement_user_name",
@@ -29,10 +30,10 @@ def read_measurement(make_reader, data):
 def test_measurement_description_with_only_the_hash(make_reader):
     data = r.measurement_description("abc")
     desc, reader = read_measurement(make_reader, data)
-    assert field(desc, "hash") == "abc"
+    assert Private(desc).hash == "abc"
     for name in MEASUREMENT_STRINGS + MEASUREMENT_OTHERS:
-        assert field(desc, name) is None, name
-    assert field(desc, "supplemental_properties") == {}
+        assert getattr(Private(desc), name) is None, name
+    assert Private(desc).supplemental_properties == {}
     assert position(reader) == len(data)
 
 
@@ -45,14 +46,14 @@ def test_measurement_description_reads_every_field(make_reader):
                                      **strings)
     desc, reader = read_measurement(make_reader, data)
     for name, text in strings.items():
-        assert field(desc, name) == text
-    assert field(desc, "dilution_factor") == 2.5
-    assert str(field(desc, "injection_volume")) == "-0.0"
-    expected_time = make_reader(v.datetime_value(ticks))._QepFileReader__read_datetime()
-    assert field(desc, "measurement_date_time") == expected_time
-    assert type(field(desc, "measurement_date_time")) is datetime.datetime
-    assert field(desc, "instrument_manufacturer") is InstrumentManufacturers(7)
-    assert field(desc, "supplemental_properties") == {"k": "v"}
+        assert getattr(Private(desc), name) == text
+    assert Private(desc).dilution_factor == 2.5
+    assert str(Private(desc).injection_volume) == "-0.0"
+    expected_time = Private(make_reader(v.datetime_value(ticks))).read_datetime()
+    assert Private(desc).measurement_date_time == expected_time
+    assert type(Private(desc).measurement_date_time) is datetime.datetime
+    assert Private(desc).instrument_manufacturer is InstrumentManufacturers(7)
+    assert Private(desc).supplemental_properties == {"k": "v"}
     assert position(reader) == len(data)
 
 
@@ -61,8 +62,8 @@ def test_measurement_description_repeated_and_unknown_ids(make_reader):
              + r.prop(54, v.int32_array([1, 2])) + r.prop(20, v.string("x" * 100)))
     data = r.measurement_description("h", sample_name="first", extra=extra)
     desc, reader = read_measurement(make_reader, data)
-    assert field(desc, "sample_name") == "second"
-    assert field(desc, "sample_id") is None
+    assert Private(desc).sample_name == "second"
+    assert Private(desc).sample_id is None
     assert position(reader) == len(data)
 
 
@@ -75,7 +76,8 @@ def test_measurement_description_repeated_and_unknown_ids(make_reader):
     (r.prop(30, b"\xb5"), VeskException, "UnpackData: Unknown data type"),
 ])
 def test_measurement_description_failures(make_reader, body, error, message):
-    data = v.symbol(r.BEGIN_OF_MEASUREMENT_DESCRIPTION) + v.string("h") + body + v.symbol(23)
+    data = (v.symbol(r.BEGIN_OF_MEASUREMENT_DESCRIPTION) + v.string("h") + body
+            + v.symbol(r.END_OF_MEASUREMENT_DESCRIPTION))
     with pytest.raises(error) as info:
         read_measurement(make_reader, data)
     assert str(info.value) == message
@@ -105,24 +107,24 @@ RS, US = r.RECORD_SEPARATOR, r.UNIT_SEPARATOR
 def test_supplemental_properties(make_reader, text, expected):
     desc, _ = read_measurement(make_reader, r.measurement_description(
         "h", supplemental_properties=text))
-    props = field(desc, "supplemental_properties")
+    props = Private(desc).supplemental_properties
     assert list(props.items()) == expected
-    assert field(desc, "supplemental_properties") is props
+    assert Private(desc).supplemental_properties is props
 
 
 def test_two_supplemental_properties_add_to_one_dictionary(make_reader):
     extra = r.prop(55, v.string(f"b{US}3{RS}c{US}4"))
     desc, _ = read_measurement(make_reader, r.measurement_description(
         "h", supplemental_properties=f"a{US}1{RS}b{US}2", extra=extra))
-    assert list(field(desc, "supplemental_properties").items()) == [
+    assert list(Private(desc).supplemental_properties.items()) == [
         ("a", "1"), ("b", "3"), ("c", "4")]
 
 
 def test_each_description_owns_its_dictionary(make_reader):
-    first = d.MeasurementDescription._MeasurementDescription__create_instance()
-    second = d.MeasurementDescription._MeasurementDescription__create_instance()
-    assert field(first, "supplemental_properties") == {}
-    assert field(first, "supplemental_properties") is not field(second, "supplemental_properties")
+    first = Private(d.MeasurementDescription).create_instance()
+    second = Private(d.MeasurementDescription).create_instance()
+    assert Private(first).supplemental_properties == {}
+    assert Private(first).supplemental_properties is not Private(second).supplemental_properties
 
 
 # ---------------------------------------------------------------- function descriptions
@@ -135,16 +137,16 @@ def read_function(make_reader, data, version=(3, 6, 0)):
 def test_minimal_qualitative_function(make_reader):
     data = bytes.fromhex("801c3f801d")
     func, reader = read_function(make_reader, data)
-    assert field(func, "is_qual") is True
-    qual = field(func, "qual_description")
+    assert Private(func).is_qual is True
+    qual = Private(func).qual_description
     assert type(qual) is d.QualDescription
-    assert field(qual, "wavelength_arr") is None
-    assert field(qual, "detector_type") is DetectorTypes.NA
-    assert field(qual, "unique_acquisition_core_condition_list") is None
-    assert field(qual, "unique_acquisition_condition_list") is None
-    assert field(qual, "supplemental_properties") == {}
+    assert Private(qual).wavelength_arr is None
+    assert Private(qual).detector_type is DetectorTypes.NA
+    assert Private(qual).unique_acquisition_core_condition_list is None
+    assert Private(qual).unique_acquisition_condition_list is None
+    assert Private(qual).supplemental_properties == {}
     with pytest.raises(AttributeError, match="_FunctionDescription__quan_description"):
-        field(func, "quan_description")
+        Private(func).quan_description
     assert position(reader) == len(data)
 
 
@@ -165,13 +167,13 @@ QUAN_DEFAULTS = {
 ])
 def test_minimal_quantitative_function(make_reader, hex_bytes, version):
     func, reader = read_function(make_reader, bytes.fromhex(hex_bytes), version)
-    assert field(func, "is_qual") is False
-    quan = field(func, "quan_description")
+    assert Private(func).is_qual is False
+    quan = Private(func).quan_description
     for name, default in QUAN_DEFAULTS.items():
-        assert field(quan, name) is default, name
-    assert field(quan, "supplemental_properties") == {}
+        assert getattr(Private(quan), name) is default, name
+    assert Private(quan).supplemental_properties == {}
     with pytest.raises(AttributeError):
-        field(func, "qual_description")
+        Private(func).qual_description
     assert position(reader) == len(bytes.fromhex(hex_bytes))
 
 
@@ -186,16 +188,16 @@ def test_quantitative_function_reads_every_field(make_reader):
         estimated_retention_time=4.5, extract_value=195.09, extract_tolerance=0.5,
         quan_analysis_type=2, compound_type=1, detector_type=1, polarity_type=2,
         concentration=1e-5, extra=r.prop(20, v.double(9.0)))
-    quan = field(read_function(make_reader, data, (3, 4, 0))[0], "quan_description")
-    assert [field(quan, n) for n in ("collision_energy", "compound_name", "q1", "q3",
+    quan = Private(read_function(make_reader, data, (3, 4, 0))[0]).quan_description
+    assert [getattr(Private(quan), n) for n in ("collision_energy", "compound_name", "q1", "q3",
                                      "estimated_retention_time", "extract_value",
                                      "extract_tolerance", "concentration")] == [
         25.0, "caffeine", 195.1, 138.0, 4.5, 195.09, 0.5, 1e-5]
-    assert field(quan, "quan_analysis_type") is QuanAnalysisTypes(2)
-    assert field(quan, "compound_type") is CompoundTypes(1)
-    assert field(quan, "detector_type") is DetectorTypes.MS
-    assert field(quan, "polarity_type") is PolarityTypes(2)
-    assert field(quan, "is_quan_transition") is None
+    assert Private(quan).quan_analysis_type is QuanAnalysisTypes(2)
+    assert Private(quan).compound_type is CompoundTypes(1)
+    assert Private(quan).detector_type is DetectorTypes.MS
+    assert Private(quan).polarity_type is PolarityTypes(2)
+    assert Private(quan).is_quan_transition is None
 
 
 @pytest.mark.parametrize("flag, text, expected", [
@@ -206,21 +208,21 @@ def test_quantitative_function_reads_every_field(make_reader):
 ])
 def test_is_quan_transition_entry(make_reader, flag, text, expected):
     data = r.quan_function(is_quan_transition=flag, supplemental_properties=text)
-    quan = field(read_function(make_reader, data)[0], "quan_description")
-    assert field(quan, "supplemental_properties") == expected
-    assert field(quan, "is_quan_transition") is flag
+    quan = Private(read_function(make_reader, data)[0]).quan_description
+    assert Private(quan).supplemental_properties == expected
+    assert Private(quan).is_quan_transition is flag
 
 
 def test_qualitative_function_fields(make_reader):
     data = r.qual_function(wavelength_arr=[190.0, 190.5, 0.1], detector_type=2,
                            supplemental_properties=f"a{US}b",
                            extra=r.prop(20, v.double(1.0)))
-    qual = field(read_function(make_reader, data)[0], "qual_description")
-    assert field(qual, "wavelength_arr") == [190.0, 190.5, struct.unpack("<f", struct.pack(
+    qual = Private(read_function(make_reader, data)[0]).qual_description
+    assert Private(qual).wavelength_arr == [190.0, 190.5, struct.unpack("<f", struct.pack(
         "<f", 0.1))[0]]
-    assert field(qual, "wavelength_arr") is field(qual, "wavelength_arr")
-    assert field(qual, "detector_type") is DetectorTypes.DAD
-    assert field(qual, "supplemental_properties") == {"a": "b"}
+    assert Private(qual).wavelength_arr is Private(qual).wavelength_arr
+    assert Private(qual).detector_type is DetectorTypes.DAD
+    assert Private(qual).supplemental_properties == {"a": "b"}
 
 
 @pytest.mark.parametrize("body, error, message", [
@@ -234,17 +236,18 @@ def test_qualitative_function_fields(make_reader):
      "Vesk symbol could not be read"),
 ])
 def test_function_description_failures(make_reader, body, error, message):
-    data = v.symbol(r.BEGIN_OF_FUNCTION_DESCRIPTION) + body + v.symbol(29)
+    data = (v.symbol(r.BEGIN_OF_FUNCTION_DESCRIPTION) + body
+            + v.symbol(r.END_OF_FUNCTION_DESCRIPTION))
     with pytest.raises(error) as info:
         read_function(make_reader, data)
     assert str(info.value) == message
 
 
 def test_function_description_fields_before_reading():
-    func = d.FunctionDescription._FunctionDescription__create_instance()
+    func = Private(d.FunctionDescription).create_instance()
     for name in ("is_qual", "qual_description", "quan_description"):
         with pytest.raises(AttributeError, match=f"_FunctionDescription__{name}"):
-            field(func, name)
+            getattr(Private(func), name)
 
 
 def test_quantitative_read_needs_the_reader_version(make_reader):
@@ -262,19 +265,19 @@ def read_spectrum(make_reader, data, version=(3, 6, 0), index=0):
 def test_empty_spectrum_description_gives_the_class_defaults(make_reader):
     data = r.spectrum_description()
     desc, reader = read_spectrum(make_reader, data, index=17)
-    assert field(desc, "index") == 17
+    assert Private(desc).index == 17
     for name in ("cone_voltage", "acquisition_condition_index", "current_total_ion",
                  "base_peak_mz", "base_peak_intensity"):
-        value = field(desc, name)
+        value = getattr(Private(desc), name)
         assert type(value) is int and value == 0, name
     for name in ("precursor_index", "ms_level", "retention_time", "collision_energy",
                  "precursor_value", "product_indices", "precursor_range", "mass_range",
                  "is_profile_spectrum_measured", "acquisition_condition"):
-        assert field(desc, name) is None, name
-    assert field(desc, "polarity") is PolarityTypes.NA
-    assert field(desc, "spectrum_type") is SpectrumTypes.NA
-    assert field(desc, "has_total_ion_base_peak") is False
-    assert field(desc, "supplemental_properties") == {}
+        assert getattr(Private(desc), name) is None, name
+    assert Private(desc).polarity is PolarityTypes.NA
+    assert Private(desc).spectrum_type is SpectrumTypes.NA
+    assert Private(desc).has_total_ion_base_peak is False
+    assert Private(desc).supplemental_properties == {}
     assert position(reader) == len(data)
 
 
@@ -287,22 +290,22 @@ def test_spectrum_description_reads_every_property(make_reader):
         supplemental_properties=f"ConeVoltage{US}30",
         extra=r.prop(0, v.string("skipped")) + r.prop(3, v.uint16(2)))
     desc, reader = read_spectrum(make_reader, data)
-    cone = field(desc, "cone_voltage")
+    cone = Private(desc).cone_voltage
     assert type(cone) is float and cone == 0.0
-    assert field(desc, "precursor_index") == -3
-    assert field(desc, "ms_level") == 2  # the repeated id wins
-    assert (field(desc, "retention_time"), field(desc, "collision_energy"),
-            field(desc, "precursor_value")) == (1.25, 30.0, 445.12)
-    assert field(desc, "product_indices") == [4, -1, 7]
-    assert field(desc, "product_indices") is field(desc, "product_indices")
-    assert field(desc, "polarity") is PolarityTypes(1)
-    assert field(desc, "spectrum_type") is SpectrumTypes(2)
-    rng = field(desc, "precursor_range")
+    assert Private(desc).precursor_index == -3
+    assert Private(desc).ms_level == 2  # the repeated id wins
+    assert (Private(desc).retention_time, Private(desc).collision_energy,
+            Private(desc).precursor_value) == (1.25, 30.0, 445.12)
+    assert Private(desc).product_indices == [4, -1, 7]
+    assert Private(desc).product_indices is Private(desc).product_indices
+    assert Private(desc).polarity is PolarityTypes(1)
+    assert Private(desc).spectrum_type is SpectrumTypes(2)
+    rng = Private(desc).precursor_range
     assert type(rng) is ValueRange and (rng.min, rng.max) == (444.0, 446.0)
-    assert field(desc, "mass_range") == ValueRange(50.0, 1000.0)
-    assert field(desc, "is_profile_spectrum_measured") is True
-    assert field(desc, "acquisition_condition_index") == -2
-    assert field(desc, "supplemental_properties") == {"ConeVoltage": "30"}
+    assert Private(desc).mass_range == ValueRange(50.0, 1000.0)
+    assert Private(desc).is_profile_spectrum_measured is True
+    assert Private(desc).acquisition_condition_index == -2
+    assert Private(desc).supplemental_properties == {"ConeVoltage": "30"}
     assert position(reader) == len(data)
 
 
@@ -315,9 +318,9 @@ def test_spectrum_trailer_width_follows_the_version(make_reader, version, wide):
     data = r.spectrum_description(values, wide=wide)
     desc, reader = read_spectrum(make_reader, data, version)
     expected = values if wide else tuple(struct.unpack("<3f", struct.pack("<3f", *values)))
-    assert (field(desc, "current_total_ion"), field(desc, "base_peak_mz"),
-            field(desc, "base_peak_intensity")) == expected
-    assert field(desc, "has_total_ion_base_peak") is True
+    assert (Private(desc).current_total_ion, Private(desc).base_peak_mz,
+            Private(desc).base_peak_intensity) == expected
+    assert Private(desc).has_total_ion_base_peak is True
     assert position(reader) == len(data)
     assert len(data) - len(r.spectrum_description()) == (27 if wide else 15)
 
@@ -337,7 +340,8 @@ def test_spectrum_trailer_of_the_other_width_fails(make_reader, version, wide, m
     (v.double(1.0), VeskException, "Boolean could not be read"),
 ])
 def test_spectrum_description_failures(make_reader, body, error, message):
-    data = v.symbol(r.BEGIN_OF_SPECTRUM_DESCRIPTION) + body + v.symbol(31)
+    data = (v.symbol(r.BEGIN_OF_SPECTRUM_DESCRIPTION) + body
+            + v.symbol(r.END_OF_SPECTRUM_DESCRIPTION))
     with pytest.raises(error) as info:
         read_spectrum(make_reader, data)
     assert str(info.value) == message
@@ -347,9 +351,9 @@ def test_spectrum_acquisition_condition_link_is_writable(make_reader):
     first, _ = read_spectrum(make_reader, r.spectrum_description())
     second, _ = read_spectrum(make_reader, r.spectrum_description())
     marker = object()
-    first._InternalSpectrumDescription__acquisition_condition = marker
-    assert field(first, "acquisition_condition") is marker
-    assert field(second, "acquisition_condition") is None
-    assert field(first, "supplemental_properties") is not field(second, "supplemental_properties")
+    Private(first).acquisition_condition = marker
+    assert Private(first).acquisition_condition is marker
+    assert Private(second).acquisition_condition is None
+    assert Private(first).supplemental_properties is not Private(second).supplemental_properties
     with pytest.raises(AttributeError):
-        first._InternalSpectrumDescription__retention_time = 1.0
+        Private(first).retention_time = 1.0

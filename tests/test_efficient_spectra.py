@@ -7,6 +7,14 @@ import pytest
 from vesk_data_access.exception import VeskException
 from vesk_writer import blocks as b
 from vesk_writer import values as v
+from private import Private
+
+
+# The encodings of this file, by the writer's names.
+ZSTD_EFFICIENT = b.SPECTRUM_ZSTD_EFFICIENT_COMPRESSION
+MZ_EFFICIENT = b.SPECTRUM_MZ_AND_ZSTD_EFFICIENT_COMPRESSION
+SCIEX_EFFICIENT = b.SPECTRUM_BY_SCIEX_FORMAT_EFFICIENT_COMPRESSION
+AGILENT_EFFICIENT = b.SPECTRUM_BY_AGILENT_FORMAT_EFFICIENT_COMPRESSION
 
 
 def f32(x):
@@ -18,19 +26,19 @@ def decode(make_reader, symbol, content, method=None):
     inside the opened sub-buffer (both must agree)."""
     block = b.spectrum_block(b.segment(symbol, content))
     reader = make_reader(block)
-    points = [(p.x, p.intensity) for p in reader._QepFileReader__read_spectrum()]
-    assert reader._QepFileReader__get_absolute_position() == len(block)
+    points = [(p.x, p.intensity) for p in Private(reader).read_spectrum()]
+    assert Private(reader).get_absolute_position() == len(block)
     if method is not None:
         direct = make_reader(v.compressed(content))
-        direct._QepFileReader__set_decompressed_buffer()
-        got = getattr(direct, "_QepFileReader__" + method)()
+        Private(direct).set_decompressed_buffer()
+        got = getattr(Private(direct), method)()
         assert [(p.x, p.intensity) for p in got] == points
     return points
 
 
 def refusal(make_reader, symbol, content):
     with pytest.raises(VeskException) as info:
-        make_reader(b.spectrum_block(b.segment(symbol, content)))._QepFileReader__read_spectrum()
+        Private(make_reader(b.spectrum_block(b.segment(symbol, content)))).read_spectrum()
     return str(info.value)
 
 
@@ -52,32 +60,42 @@ def refusal(make_reader, symbol, content):
         (5, [1, 2], [2**51 + 1, -(2**53) - 1], (0, 2), [(1.0, (2**51 + 1) / 100), (2.0, (-(2**53) - 1) / 100)]),
         (6, [2**62, 2**62 + 7], [1, 2], (5, 0), [(2**62 / 10**5, 1.0), ((2**62 + 7) / 10**5, 2.0)]),
         (7, [-(2**63), -(2**63) + 1], [10, 20], (2, 1), [(-(2**63) / 100, 1.0), ((1 - 2**63) / 100, 2.0)]),
+        # Whole chunks beyond 2^51 but within 2^53: still one exact division each, but no
+        # longer through the shortcut that holds only up to 2^51.
+        (5, [1, 2, 3], [2**51 + 1, -(2**52), 2**52], (0, 1),
+         [(1.0, (2**51 + 1) / 10), (2.0, -(2**52) / 10), (3.0, 2**52 / 10)]),
+        (5, [1, 2], [2**52 + 3, -(2**53)], (0, 1), [(1.0, (2**52 + 3) / 10), (2.0, -(2**53) / 10)]),
+        # The sum 2^64 + 2^11 + 1 lies just above a midpoint of doubles: rounding it through a
+        # wider type first would land on the midpoint and then on the even neighbour below.
+        (6, [2**63 - 1, 2**64 - 2, 2**64 + 2**11 + 1], [1, 2, 3], (0, 0),
+         [(float(2**63 - 1), 1.0), (2.0**64, 2.0), (2.0**64 + 2**12, 3.0)]),
     ],
 )
 def test_zstd_efficient_options(make_reader, option, mz, intensities, powers, expected):
     content = b.zstd_efficient_content(option, mz, intensities, *powers)
-    assert decode(make_reader, 52, content, "read_zstd_efficient_spectrum") == expected
+    assert decode(make_reader, ZSTD_EFFICIENT, content, "read_zstd_efficient_spectrum") == expected
 
 
 def test_zstd_efficient_sums_beyond_64_bits(make_reader):
     steps = [2**63 - 1] * 4
     content = b.zstd_efficient_content(7, steps, [1] * 4, 3, 0, stored_steps=True)
-    mz = [p[0] for p in decode(make_reader, 52, content)]
+    mz = [p[0] for p in decode(make_reader, ZSTD_EFFICIENT, content)]
     assert mz == [k * (2**63 - 1) / 1000 for k in range(1, 5)]
 
 
 def test_zstd_efficient_large_power_and_empty(make_reader):
-    assert decode(make_reader, 52, b.zstd_efficient_content(0, [500, 600], [1, 2], 400)) == [
+    content = b.zstd_efficient_content(0, [500, 600], [1, 2], 400)
+    assert decode(make_reader, ZSTD_EFFICIENT, content) == [
         (0.0, 1.0), (0.0, 2.0)]
     for option in range(8):
         content = b.zstd_efficient_content(option, [], [], 1, 1)
-        assert decode(make_reader, 52, content) == []
+        assert decode(make_reader, ZSTD_EFFICIENT, content) == []
 
 
 @pytest.mark.parametrize("option_byte, value", [(8, 8), (0x38, 56), (0x3F, 63)])
 def test_zstd_efficient_option_refused_at_once(make_reader, option_byte, value):
     # Nothing follows the option: the error comes before any other field is read.
-    assert refusal(make_reader, 52, bytes([option_byte])) == (
+    assert refusal(make_reader, ZSTD_EFFICIENT, bytes([option_byte])) == (
         "Spectrum compression option is not correct. Value = %d" % value)
 
 
@@ -91,7 +109,7 @@ def test_zstd_efficient_option_refused_at_once(make_reader, option_byte, value):
 )
 def test_mz_compressed_options(make_reader, option, intensities, power, expected_intensities):
     content = b.mz_compressed_content(option, 0.0, 0.5, 100.0, [10, 1, 1], intensities, power)
-    points = decode(make_reader, 53, content, "read_efficient_mz_compressed_spectrum")
+    points = decode(make_reader, MZ_EFFICIENT, content, "read_efficient_mz_compressed_spectrum")
     assert points == list(zip([105.0, 105.5, 106.0], expected_intensities))
 
 
@@ -103,17 +121,19 @@ def test_mz_compressed_order_of_operations(make_reader):
     for s in steps:
         k += s
         expected.append((a * k * k + bb * k) + c)
-    assert [p[0] for p in decode(make_reader, 53, content)] == expected
+    assert [p[0] for p in decode(make_reader, MZ_EFFICIENT, content)] == expected
 
 
 def test_mz_compressed_option_refused_after_the_steps(make_reader):
     # Everything up to the index steps is read first: a malformed coefficient fails first,
     # and with complete steps the option error comes (no intensity power is read).
     content = v.tiny(4) + v.double(0) * 3 + v.int32(2) + v.planar_int32([1, 2])
-    assert refusal(make_reader, 53, content) == "Spectrum compression option is not correct. Value = 4"
-    assert refusal(make_reader, 53, v.tiny(9) + v.single(0)) == "Double could not be read"
+    assert refusal(make_reader, MZ_EFFICIENT, content) == (
+        "Spectrum compression option is not correct. Value = 4")
+    assert refusal(make_reader, MZ_EFFICIENT, v.tiny(9) + v.single(0)) == "Double could not be read"
     with pytest.raises(IndexError):
-        make_reader(b.spectrum_block(b.segment(53, content[:-1])))._QepFileReader__read_spectrum()
+        block = b.spectrum_block(b.segment(MZ_EFFICIENT, content[:-1]))
+        Private(make_reader(block)).read_spectrum()
 
 
 # ---------------------------------------------------------------- SCIEX mass and zero points
@@ -124,8 +144,8 @@ def test_mz_compressed_option_refused_after_the_steps(make_reader):
                                             ((7, 1e-3, 0.1, 3.3), (1e-3 * (7 * 3.3 - 0.1)) ** 2)])
 def test_sciex_mass(make_reader, args, expected):
     reader = make_reader(b"\x00")
-    assert reader._QepFileReader__get_sciex_mass(*args) == expected
-    assert reader._QepFileReader__get_sciex_mass(bin_index=args[0], ca=args[1], t0=args[2],
+    assert Private(reader).get_sciex_mass(*args) == expected
+    assert Private(reader).get_sciex_mass(bin_index=args[0], ca=args[1], t0=args[2],
                                                  resolution=args[3]) == expected
 
 
@@ -143,13 +163,13 @@ def test_add_zero_in_place(make_reader, d, steps, intensities, total, expected_s
     reader = make_reader(b"\x00")
     x, y = [0] * total, [0] * total
     ids = (id(x), id(y))
-    assert reader._QepFileReader__add_zero(d, steps, intensities, x, y) is None
+    assert Private(reader).add_zero(d, steps, intensities, x, y) is None
     assert (x, y) == (expected_steps, expected_intensities)
     assert (id(x), id(y)) == ids and len(x) == total
 
 
 def test_add_zero_failures(make_reader):
-    add_zero = make_reader(b"\x00")._QepFileReader__add_zero
+    add_zero = Private(make_reader(b"\x00")).add_zero
     with pytest.raises(IndexError, match="^list index out of range$"):
         add_zero(2, [], [], [0] * 4, [0] * 4)
     x, y = [0] * 4, [0] * 4
@@ -182,40 +202,45 @@ def sciex_mass(bins):
 )
 def test_sciex_rebuilt_options(make_reader, option, power, expected_intensities):
     content = sciex_content(option, [100, 2, 10], [5, 6, 7], power, 7, 2)
-    points = decode(make_reader, 54, content, "read_efficient_sciex_spectrum")
+    points = decode(make_reader, SCIEX_EFFICIENT, content, "read_efficient_sciex_spectrum")
     assert points == list(zip(sciex_mass([98, 100, 102, 104, 110, 112, 114]), expected_intensities))
 
 
 def test_sciex_rebuilt_with_spare_slot_and_negative_middle_step(make_reader):
-    spare = decode(make_reader, 54, sciex_content(0, [100, 2, 10], [5, 6, 7], 0, 8, 2))
+    spare = decode(make_reader, SCIEX_EFFICIENT, sciex_content(0, [100, 2, 10], [5, 6, 7], 0, 8, 2))
     assert spare[-1] == (sciex_mass([114])[0], 0.0) and len(spare) == 8
-    bins = [p[0] for p in decode(make_reader, 54, sciex_content(1, [50, 6], [9, 8], 0, 6, 4))]
+    content = sciex_content(1, [50, 6], [9, 8], 0, 6, 4)
+    bins = [p[0] for p in decode(make_reader, SCIEX_EFFICIENT, content)]
     assert bins == sciex_mass([46, 50, 54, 52, 56, 60])
 
 
 @pytest.mark.parametrize("option, power", [(2, 0), (3, 0), (6, 1), (7, 3)])
 def test_sciex_filtered_options(make_reader, option, power):
     content = sciex_content(option, [100, 2, 10], [5, 6, 2**40 if option % 2 else 7], power)
-    points = decode(make_reader, 54, content, "read_efficient_sciex_spectrum")
+    points = decode(make_reader, SCIEX_EFFICIENT, content, "read_efficient_sciex_spectrum")
     stored = [5, 6, 2**40 if option % 2 else 7]
     assert points == list(zip(sciex_mass([100, 102, 112]), [s / 10**power for s in stored]))
-    assert decode(make_reader, 54, sciex_content(option, [], [], power)) == []
+    assert decode(make_reader, SCIEX_EFFICIENT, sciex_content(option, [], [], power)) == []
 
 
 @pytest.mark.parametrize("option, total", [(0, 4), (4, 0), (1, -3)])
 def test_sciex_rebuild_without_room_or_points(make_reader, option, total):
     with pytest.raises(IndexError):
-        decode(make_reader, 54, sciex_content(option, [100, 2, 10], [5, 6, 7], 0, total, 2))
+        decode(make_reader, SCIEX_EFFICIENT,
+               sciex_content(option, [100, 2, 10], [5, 6, 7], 0, total, 2))
     with pytest.raises(IndexError):
-        decode(make_reader, 54, sciex_content(option, [], [], 0, 10, 2))
+        decode(make_reader, SCIEX_EFFICIENT, sciex_content(option, [], [], 0, 10, 2))
 
 
 def test_sciex_refusals(make_reader):
     content = v.tiny(8) + v.double(1) * 3 + v.int32(0)
-    assert refusal(make_reader, 54, content) == "Spectrum compression option is not correct. Value = 8"
-    assert refusal(make_reader, 54, content[:-5] + v.single(0)) == "Int32 could not be read"
+    assert refusal(make_reader, SCIEX_EFFICIENT, content) == (
+        "Spectrum compression option is not correct. Value = 8")
+    assert refusal(make_reader, SCIEX_EFFICIENT, content[:-5] + v.single(0)) == (
+        "Int32 could not be read")
     huge = sciex_content(0, [1], [1], 0, 2**24 + 1, 1)
-    assert refusal(make_reader, 54, huge) == "Number of points is not correct. Value = 16777217"
+    assert refusal(make_reader, SCIEX_EFFICIENT, huge) == (
+        "Number of points is not correct. Value = 16777217")
 
 
 # ---------------------------------------------------------------- 56
@@ -230,7 +255,7 @@ def agilent(option=0, pt=1, pi=0, t0=20, min_diff=1, coefficients=IDENTITY, step
 
 
 def test_agilent_time_axis_ignores_the_first_step(make_reader):
-    points = decode(make_reader, 56, agilent(t0=1000, min_diff=2, steps=[7, 3, 5],
+    points = decode(make_reader, AGILENT_EFFICIENT, agilent(t0=1000, min_diff=2, steps=[7, 3, 5],
                                              intensities=[1, 2, 3]),
                     "read_efficient_agilent_spectrum")
     assert [p[0] for p in points] == [t * t for t in (100.0, 100.6, 101.6)]
@@ -246,12 +271,14 @@ def test_agilent_correction_and_clamp(make_reader, changes, expected):
     coefficients = list(IDENTITY)
     for k, value in changes.items():
         coefficients[k] = value
-    assert decode(make_reader, 56, agilent(coefficients=coefficients))[0][0] == expected
+    assert decode(make_reader, AGILENT_EFFICIENT, agilent(coefficients=coefficients))[0][0] == (
+        expected)
 
 
 def test_agilent_polynomial_order(make_reader):
     c = [1.3, 0.2, 0.11, -0.07, 0.013, 1e-3, -2e-5, 3e-7, -10.0, 10.0]
-    points = decode(make_reader, 56, agilent(pt=2, t0=345, coefficients=c, intensities=[5], pi=1))
+    points = decode(make_reader, AGILENT_EFFICIENT,
+                    agilent(pt=2, t0=345, coefficients=c, intensities=[5], pi=1))
     time = 345 / 100
     val1 = c[0] * (time - c[1])
     val1 = val1 * val1
@@ -263,20 +290,22 @@ def test_agilent_polynomial_order(make_reader):
 
 
 def test_agilent_options_and_empty(make_reader):
-    wide = decode(make_reader, 56, agilent(option=1, pi=2, intensities=[2**60]))
+    wide = decode(make_reader, AGILENT_EFFICIENT, agilent(option=1, pi=2, intensities=[2**60]))
     assert wide[0][1] == 2**60 / 100
-    assert decode(make_reader, 56, agilent(steps=[], intensities=[])) == []
-    assert decode(make_reader, 56, agilent(option=1, steps=[], intensities=[])) == []
+    assert decode(make_reader, AGILENT_EFFICIENT, agilent(steps=[], intensities=[])) == []
+    assert decode(make_reader, AGILENT_EFFICIENT, agilent(option=1, steps=[], intensities=[])) == []
 
 
 def test_agilent_refusals(make_reader):
     # The option is refused only after the coefficients and steps were read.
     body = agilent(option=2, steps=[0, 1, 2], intensities=[])
-    assert refusal(make_reader, 56, body) == "Spectrum compression option is not correct. Value = 2"
+    assert refusal(make_reader, AGILENT_EFFICIENT, body) == (
+        "Spectrum compression option is not correct. Value = 2")
     with pytest.raises(IndexError):
-        decode(make_reader, 56, body[:-1])
+        decode(make_reader, AGILENT_EFFICIENT, body[:-1])
     with pytest.raises(struct.error):
-        decode(make_reader, 56, agilent()[:3 + 15 + 79])  # nine and a half coefficients
+        # nine and a half coefficients
+        decode(make_reader, AGILENT_EFFICIENT, agilent()[:3 + 15 + 79])
 
 
 def test_decoder_called_in_the_file_window_across_a_reload(make_reader):
@@ -287,6 +316,6 @@ def test_decoder_called_in_the_file_window_across_a_reload(make_reader):
     head = len(content) - 4 * 300 - 10  # the intensity planes start 10 bytes before the end
     start = 262144 - head - 10
     reader = make_reader(bytes(start) + content + bytes(64))
-    reader._QepFileReader__set_buffer(start)
-    points = reader._QepFileReader__read_zstd_efficient_spectrum()
+    Private(reader).set_buffer(start)
+    points = Private(reader).read_zstd_efficient_spectrum()
     assert [(p.x, p.intensity) for p in points] == [(m / 10, float(i)) for i, m in enumerate(mz)]

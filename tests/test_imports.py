@@ -91,3 +91,13 @@ def test_description_and_index_module_attributes():
     assert _index.VeskSymbols is _enum.VeskSymbols
     assert _index.MeasurementDescription is _description.MeasurementDescription
     assert _index.VeskVersionException is exception.VeskVersionException
+
+
+def test_version_is_the_one_of_the_build():
+    import re
+    from pathlib import Path
+
+    import vesk_data_access
+
+    build = (Path(__file__).parents[1] / "meson.build").read_text()
+    assert vesk_data_access.__version__ == re.search(r"version: '([^']+)'", build).group(1)

@@ -5,12 +5,13 @@ import struct
 
 import pytest
 
-from record_helpers import field, open_jump_table, position
+from record_helpers import open_jump_table, position
 from vesk_data_access._internal import _index
 from vesk_data_access.exception import VeskException, VeskVersionException
 from vesk_writer import files as f
 from vesk_writer import records as r
 from vesk_writer import values as v
+from private import Private
 
 
 def test_minimal_file_of_format_3_0_byte_for_byte(make_reader):
@@ -20,11 +21,11 @@ def test_minimal_file_of_format_3_0_byte_for_byte(make_reader):
     data += v.int32(len(frame)) + frame + bytes.fromhex("8015 8002")
     assert data == f.vesk_file((3, 0, 0))
     table, reader = open_jump_table(make_reader, data)
-    assert field(table, "jump_table_position") == 28
-    assert field(table, "measurement_index_position") == 48
-    assert field(table, "user_def_bytes_position") == 0
-    assert field(table, "num_measurements") == 0
-    assert field(table, "measurement_index_list") == []
+    assert Private(table).jump_table_position == 28
+    assert Private(table).measurement_index_position == 48
+    assert Private(table).user_def_bytes_position == 0
+    assert Private(table).num_measurements == 0
+    assert Private(table).measurement_index_list == []
     assert position(reader) == len(data)
 
 
@@ -47,22 +48,22 @@ def test_layout_of_each_format_version(make_reader, version, lib, has_options, a
     data = f.vesk_file(version, lib_version=(4, 5, 6), user_info=b"\x00user",
                        entries=[r.measurement_index_entry(77)])
     table, reader = open_jump_table(make_reader, data)
-    assert (field(table, "major_version"), field(table, "minor_version"),
-            field(table, "revision_version")) == version
-    assert (field(table, "major_lib_version"), field(table, "minor_lib_version"),
-            field(table, "revision_lib_version")) == lib
-    assert (reader._QepFileReader__major_version, reader._QepFileReader__minor_version,
-            reader._QepFileReader__revision_version) == version
+    assert (Private(table).major_version, Private(table).minor_version,
+            Private(table).revision_version) == version
+    assert (Private(table).major_lib_version, Private(table).minor_lib_version,
+            Private(table).revision_lib_version) == lib
+    assert (Private(reader).major_version, Private(reader).minor_version,
+            Private(reader).revision_version) == version
     assert hasattr(table, "conversion_options") is has_options
     if at_end:
-        assert field(table, "jump_table_position") == len(data) - 20
+        assert Private(table).jump_table_position == len(data) - 20
     else:
-        assert data[field(table, "jump_table_position") - 2:][:4] == bytes.fromhex("8004800a")
-    assert field(table, "is_kwo_file") is False
-    assert field(table, "current_major") == 3 and field(table, "current_minor") == 6
-    [entry] = field(table, "measurement_index_list")
-    assert field(entry, "position") == 77
-    assert field(entry, "reader") is reader
+        assert data[Private(table).jump_table_position - 2:][:4] == bytes.fromhex("8004800a")
+    assert Private(table).is_kwo_file is False
+    assert Private(table).current_major == 3 and Private(table).current_minor == 6
+    [entry] = Private(table).measurement_index_list
+    assert Private(entry).position == 77
+    assert Private(entry).reader is reader
 
 
 @pytest.mark.parametrize("version, text", [
@@ -75,24 +76,25 @@ def test_newer_formats_are_refused(make_reader, version, text):
         v.mini(3) + v.mini(6) + v.uint16(0), v.mini(version[0]) + v.mini(version[1])
         + v.uint16(version[2]), 1))
     with pytest.raises(VeskVersionException) as info:
-        _index.JumpTable._JumpTable__create_instance(reader)
+        Private(_index.JumpTable).create_instance(reader)
     assert str(info.value) == text
     with pytest.raises(AttributeError):
-        reader._QepFileReader__major_version  # the reader never holds a refused version
+        Private(reader).major_version  # the reader never holds a refused version
 
 
 @pytest.mark.parametrize("data, error, message", [
     (f.vesk_file(header="#!Vesk@QEP"), VeskException, "Vesk header is not correct"),
     (f.vesk_file(header="#!vesk@QEP;"), VeskException, "Vesk header is not correct"),
     (b"\x00" + f.vesk_file()[1:], VeskException, "Vesk symbol could not be read"),
-    (v.symbol(2) + f.vesk_file()[2:], VeskException, "Vesk symbol error"),
-    (f.vesk_file((3, 6, 0), options=r.conversion_options()[:-2] + v.symbol(4)), VeskException,
-     "Vesk symbol error"),
+    (v.symbol(r.LIMIT_OF_VESK) + f.vesk_file()[2:], VeskException, "Vesk symbol error"),
+    (f.vesk_file((3, 6, 0), options=r.conversion_options()[:-2]
+                 + v.symbol(r.END_OF_VESK_DESCRIPTION)), VeskException, "Vesk symbol error"),
     (f.vesk_file((3, 0, 0)).replace(v.mini(0), v.uint16(0), 1), VeskException,
      "MiniUInt could not be read"),
-    (f.vesk_file(index_block=f.measurement_index_block(tail=v.symbol(21))), VeskException,
-     "Vesk symbol error"),
-    (f.vesk_file(index_block=f.measurement_index_block(tail=v.symbol(2) + v.symbol(2))),
+    (f.vesk_file(index_block=f.measurement_index_block(
+        tail=v.symbol(r.END_OF_MEASUREMENT_INDEX_BLOCK))), VeskException, "Vesk symbol error"),
+    (f.vesk_file(index_block=f.measurement_index_block(
+        tail=v.symbol(r.LIMIT_OF_VESK) + v.symbol(r.LIMIT_OF_VESK))),
      VeskException, "Vesk symbol error"),
     (f.vesk_file(index_block=f.measurement_index_block(count=2)), IndexError, None),
 ])
@@ -105,7 +107,7 @@ def test_damaged_skeletons(make_reader, data, error, message):
 
 def test_bytes_after_the_description_are_never_inspected(make_reader):
     table, _ = open_jump_table(make_reader, f.vesk_file((3, 3, 0), filler=b"\xff" * 300))
-    assert field(table, "num_measurements") == 0
+    assert Private(table).num_measurements == 0
 
 
 def test_several_measurements_with_a_wide_count(make_reader):
@@ -114,13 +116,13 @@ def test_several_measurements_with_a_wide_count(make_reader):
                for i in range(3)]
     block = f.measurement_index_block(entries, wide_count=True)
     table, _ = open_jump_table(make_reader, f.vesk_file(index_block=block))
-    assert field(table, "num_measurements") == 3
-    indexes = field(table, "measurement_index_list")
-    assert field(table, "measurement_index_list") is indexes
-    assert [field(e, "position") for e in indexes] == [1000, 1001, 1002]
-    descs = [field(e, "measurement_description") for e in indexes]
-    assert [field(desc, "hash") for desc in descs] == ["h0", "h1", "h2"]
-    assert [field(desc, "sample_name") for desc in descs] == ["s0", "s1", "s2"]
+    assert Private(table).num_measurements == 3
+    indexes = Private(table).measurement_index_list
+    assert Private(table).measurement_index_list is indexes
+    assert [Private(e).position for e in indexes] == [1000, 1001, 1002]
+    descs = [Private(e).measurement_description for e in indexes]
+    assert [Private(desc).hash for desc in descs] == ["h0", "h1", "h2"]
+    assert [Private(desc).sample_name for desc in descs] == ["s0", "s1", "s2"]
 
 
 def test_index_position_outside_the_file_does_not_move_the_reader(make_reader):
@@ -155,7 +157,7 @@ def test_a_matching_digest_marks_the_file(make_reader, version, user_info, size)
     data = f.vesk_file(version, user_info=user_info,
                        digest={"start": start, "size": size, "ignored": 0xBEEF})
     table, reader = open_jump_table(make_reader, data)
-    assert field(table, "is_kwo_file") is True
+    assert Private(table).is_kwo_file is True
     # after LIMIT_OF_VESK; from format 3.3 on the jump table still follows
     assert position(reader) == len(data) - (20 if version[1] >= 3 else 0)
 
@@ -183,12 +185,12 @@ def test_digest_failures(make_reader, data, error, message):
 
 def test_digest_of_a_version_sum_of_255_still_fits(make_reader):
     table, _ = open_jump_table(make_reader, digest_file((3, 6, 246)))
-    assert field(table, "is_kwo_file") is True
+    assert Private(table).is_kwo_file is True
 
 
 def test_option_bits_besides_bit_0_are_ignored(make_reader):
     table, _ = open_jump_table(make_reader, f.vesk_file((3, 0, 0), option_word=0xFFFE))
-    assert field(table, "is_kwo_file") is False
+    assert Private(table).is_kwo_file is False
 
 
 # ---------------------------------------------------------------- damaged files
@@ -232,15 +234,15 @@ def test_files_larger_than_one_window(make_reader, version):
                        digest={"start": "after_digest", "size": 3000} if version[1] >= 1 else None)
     assert len(data) > 262144
     table, reader = open_jump_table(make_reader, data)
-    [entry] = field(table, "measurement_index_list")
-    assert field(field(entry, "measurement_description"), "hash") == "big"
-    assert field(table, "is_kwo_file") is (version[1] >= 1)
+    [entry] = Private(table).measurement_index_list
+    assert Private(Private(entry).measurement_description).hash == "big"
+    assert Private(table).is_kwo_file is (version[1] >= 1)
     assert position(reader) == len(data) - (20 if version[1] >= 3 else 0)
 
 
 def test_reader_keeps_the_accepted_version_when_a_later_step_fails(make_reader):
     reader = make_reader(digest_file((3, 4, 2), stored=bytes(16)))
     with pytest.raises(VeskException, match="^File is corrupted$"):
-        _index.JumpTable._JumpTable__create_instance(reader)
-    assert (reader._QepFileReader__major_version, reader._QepFileReader__minor_version,
-            reader._QepFileReader__revision_version) == (3, 4, 2)
+        Private(_index.JumpTable).create_instance(reader)
+    assert (Private(reader).major_version, Private(reader).minor_version,
+            Private(reader).revision_version) == (3, 4, 2)

@@ -12,6 +12,7 @@ from vesk_writer import files as f
 from vesk_writer import layout as L
 from vesk_writer import records as r
 from vesk_writer import values as v
+from private import Private
 
 CHROMATOGRAM = L.plain_chromatogram([0.5, 1.0], [10.0, 20.0])
 SPECTRUM = L.Spectrum(L.plain_spectrum([100.0], [5.0]), retention_time=1.0, ms_level=1)
@@ -23,12 +24,12 @@ def counts(m):
 
 
 def function_positions(m, kind):
-    return [e._FunctionIndex__position for e in getattr(m, f"_Measurement__{kind}_index_list")]
+    return [Private(e).position for e in getattr(Private(m), f"{kind}_index_list")]
 
 
 def block_position(f, index=0):
-    entry = f._VeskFile__jump_table._JumpTable__measurement_index_list[index]
-    return entry._MeasurementIndex__position
+    entry = Private(Private(f).jump_table).measurement_index_list[index]
+    return Private(entry).position
 
 
 @pytest.mark.parametrize("function, kind", [
@@ -76,21 +77,27 @@ def test_offsets_count_from_the_byte_after_the_begin_marker(open_vesk):
     assert function_positions(m, "quan") == [origin, origin - 2]
 
 
+BEGIN_BLOCK = v.symbol(L.BEGIN_OF_FUNCTION_INDEX_BLOCK)
+
+
 @pytest.mark.parametrize("block, error, message", [
     (L.function_index_block([], [r.quan_function(detector_type=1)]), VeskException,
      "Function offset array is shorter than the function count. Value = 0"),
-    (v.symbol(28) + L.function_index_block([], [])[2:], VeskException, "Vesk symbol error"),
+    (v.symbol(r.BEGIN_OF_FUNCTION_DESCRIPTION) + L.function_index_block([], [])[2:], VeskException,
+     "Vesk symbol error"),
     (b"\x00" + L.function_index_block([], [])[1:], VeskException,
      "Vesk symbol could not be read"),
-    (L.function_index_block([], [], end=v.symbol(29)), VeskException, "Vesk symbol error"),
-    (v.symbol(26) + v.int32(0), VeskException, "UInt16/UInt32 could not be read"),
-    (v.symbol(26) + v.uint16(0) + v.int32_array([]), VeskException,
+    (L.function_index_block([], [], end=v.symbol(r.END_OF_FUNCTION_DESCRIPTION)), VeskException,
+     "Vesk symbol error"),
+    (BEGIN_BLOCK + v.int32(0), VeskException, "UInt16/UInt32 could not be read"),
+    (BEGIN_BLOCK + v.uint16(0) + v.int32_array([]), VeskException,
      "Collection could not be read"),
-    (v.symbol(26) + v.uint16(0) + v.int64_array([]) + v.uint32(0), VeskException,
+    (BEGIN_BLOCK + v.uint16(0) + v.int64_array([]) + v.uint32(0), VeskException,
      "Int32 could not be read"),
-    (v.symbol(26) + v.uint16(0) + v.int64_array([]) + v.int32(4) + b"\0" * 4, ZstdError, None),
+    (BEGIN_BLOCK + v.uint16(0) + v.int64_array([]) + v.int32(4) + b"\0" * 4, ZstdError, None),
     # a damaged function description inside the frame
-    (L.function_index_block([0], [r.quan_function(detector_type=1)[:-2] + v.symbol(27)]),
+    (L.function_index_block(
+        [0], [r.quan_function(detector_type=1)[:-2] + v.symbol(L.END_OF_FUNCTION_INDEX_BLOCK)]),
      VeskException, "Vesk symbol error"),
 ])
 def test_damaged_function_index_blocks(open_vesk, block, error, message):
@@ -124,7 +131,7 @@ def test_getters_refuse_indices_outside_their_kind(open_vesk):
             assert type(info.value) is Exception and str(info.value) == "Index out of range"
     assert m.get_quan_analysis(0).index == 0
     a, b = m.get_quan_analysis(0), m.get_quan_analysis(0)
-    assert a is not b and a._QuanAnalysis__function_index is b._QuanAnalysis__function_index
+    assert a is not b and Private(a).function_index is Private(b).function_index
 
 
 def test_each_getter_hands_its_function_to_the_analysis_class(open_vesk):
@@ -201,10 +208,10 @@ def test_a_block_position_outside_the_file_is_refused(write_file, bad_position):
         [-10**6], [r.quan_function(detector_type=1, compound_name="second")]))
     data = L.build_file([L.Measurement(), second])
     vesk = VeskFile(str(write_file(data)))
-    table = vesk._VeskFile__jump_table
-    start, end = L.body_start(), table._JumpTable__measurement_index_position
-    entries = [r.measurement_index_entry(e._MeasurementIndex__position)
-               for e in table._JumpTable__measurement_index_list]
+    table = Private(vesk).jump_table
+    start, end = L.body_start(), Private(table).measurement_index_position
+    entries = [r.measurement_index_entry(Private(e).position)
+               for e in Private(table).measurement_index_list]
     entries.append(r.measurement_index_entry(bad_position))
     damaged = VeskFile(str(write_file(f.vesk_file(entries=entries, filler=data[start:end]))))
     assert counts(damaged.get_measurement(0)) == (0, 0, 0, 0)

@@ -5,6 +5,7 @@ import struct
 import pytest
 
 from vesk_writer import values as v
+from private import Private
 
 
 @pytest.fixture
@@ -25,33 +26,33 @@ def reader(make_reader):
     ],
 )
 def test_planar_arrays(reader, method, data, size, expected):
-    decode = getattr(reader, "_QepFileReader__" + method)
+    decode = getattr(Private(reader), method)
     assert decode(bytes.fromhex(data), size) == expected
     assert decode(unwrapped_bytes=bytes.fromhex(data), size=size) == expected
 
 
 def test_planar_arrays_round_trip_the_writer(reader):
     values = [0, 1, -1, 255, -256, 65536, 2**31 - 1, -(2**31)]
-    assert reader._QepFileReader__read_compressed_int_array(v.planar_int32(values), 8) == values
+    assert Private(reader).read_compressed_int_array(v.planar_int32(values), 8) == values
     wide = values + [2**63 - 1, -(2**63), 2**40 + 3]
-    assert reader._QepFileReader__read_compressed_long_array(v.planar_int64(wide), 11) == wide
+    assert Private(reader).read_compressed_long_array(v.planar_int64(wide), 11) == wide
 
 
 @pytest.mark.parametrize("method, width", [("read_compressed_int_array", 4),
                                            ("read_compressed_long_array", 8)])
 def test_short_planar_array_raises_index_error(reader, method, width):
     with pytest.raises(IndexError):
-        getattr(reader, "_QepFileReader__" + method)(bytes(2 * width - 1), 2)
+        getattr(Private(reader), method)(bytes(2 * width - 1), 2)
 
 
 def test_float_array_reads_at_the_cursor(reader):
-    pos = reader._QepFileReader__get_absolute_position
-    assert reader._QepFileReader__read_float_array(0) == []
+    pos = Private(reader).get_absolute_position
+    assert Private(reader).read_float_array(0) == []
     assert pos() == 0
-    assert reader._QepFileReader__read_float_array(size=2) == [1.0, -2.0]
+    assert Private(reader).read_float_array(size=2) == [1.0, -2.0]
     assert pos() == 8
     with pytest.raises(struct.error):
-        reader._QepFileReader__read_float_array(1)  # one byte left
+        Private(reader).read_float_array(1)  # one byte left
 
 
 @pytest.mark.parametrize(
@@ -60,8 +61,8 @@ def test_float_array_reads_at_the_cursor(reader):
      (2147483647, 1073741824), (-2147483648, 1073741824), (-2147483649, -1073741824)],
 )
 def test_compression_ready_decoding(reader, code, value):
-    assert reader._QepFileReader__convert_compression_ready_int_to_int(code) == value
-    assert reader._QepFileReader__convert_compression_ready_int_to_int(compression_ready_int=code) == value
+    assert Private(reader).convert_compression_ready_int_to_int(code) == value
+    assert Private(reader).convert_compression_ready_int_to_int(compression_ready_int=code) == value
 
 
 @pytest.mark.parametrize(
@@ -70,8 +71,8 @@ def test_compression_ready_decoding(reader, code, value):
      (-1073741823, 2**31 - 2), (-2147483648, -1), (-1073741824, -2147483649)],
 )
 def test_compression_ready_encoding(reader, value, code):
-    encode = reader._QepFileReader__convert_int_to_compression_ready_int
-    decode = reader._QepFileReader__convert_compression_ready_int_to_int
+    encode = Private(reader).convert_int_to_compression_ready_int
+    decode = Private(reader).convert_compression_ready_int_to_int
     assert encode(value) == code
     assert encode(int_value=value) == code
     assert decode(code) == value

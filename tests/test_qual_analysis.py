@@ -5,7 +5,7 @@ import threading
 
 import pytest
 
-from analysis_fixtures import open_functions, open_qual, private, qual_analysis, rebuilt_index
+from analysis_fixtures import open_functions, open_qual, qual_analysis, rebuilt_index
 from analysis_fixtures import spectrum as S
 from vesk_data_access.common import PolarityTypes, SpectrumTypes, ValueRange
 from vesk_data_access.exception import VeskException
@@ -13,6 +13,7 @@ from vesk_data_access.qual import ChromatogramFilterOption
 from vesk_writer import layout as L
 from vesk_writer import records as r
 from vesk_writer import values as v
+from private import Private
 
 
 def conditions_text(analysis):
@@ -47,16 +48,16 @@ def test_entries_positions_and_profiles(write_file):
         (5.0, 6.0)]
     # With profile offsets stored, an entry without a profile block points at its own block.
     assert [p.x for p in a.get_spectrum(2).get_profile_spectrum_points()] == [300.0]
-    entries = private(a, "spectrum_index_list")
-    assert [e._SpectrumIndex__spectrum_description._InternalSpectrumDescription__index
+    entries = Private(a).spectrum_index_list
+    assert [Private(Private(e).spectrum_description).index
             for e in entries] == [0, 1, 2]
-    assert entries[1]._SpectrumIndex__profile_position != entries[1]._SpectrumIndex__position
+    assert Private(entries[1]).profile_position != Private(entries[1]).position
 
 
 def test_no_profile_offsets(write_file):
     a = open_qual(write_file, [S([100.0]), S([200.0])])
     for i in range(2):
-        assert private(a, "spectrum_index_list")[i]._SpectrumIndex__profile_position == 0
+        assert Private(Private(a).spectrum_index_list[i]).profile_position == 0
         with pytest.raises(Exception, match="^No profile spectrum$"):
             a.get_spectrum(i).get_profile_spectrum_points()
 
@@ -103,11 +104,11 @@ def test_every_creation_reads_anew(write_file):
     (function,) = open_functions(write_file, [L.QualFunction([S(ms_level=2)])])
     a, b = qual_analysis(function, 0), qual_analysis(function, 1)
     assert (a.index, b.index) == (0, 1)
-    ea, eb = private(a, "spectrum_index_list")[0], private(b, "spectrum_index_list")[0]
+    ea, eb = Private(a).spectrum_index_list[0], Private(b).spectrum_index_list[0]
     assert ea is not eb
     assert linked(a, 0) is not linked(b, 0) and linked(a, 0) == linked(b, 0)
-    assert private(a, "function_index") is function
-    assert private(a, "reader") is function._FunctionIndex__reader
+    assert Private(a).function_index is function
+    assert Private(a).reader is Private(function).reader
 
 
 # ---------------------------------------------------------------- conditions from the spectra
@@ -145,10 +146,10 @@ def test_derived_conditions_are_each_spectrums_own(write_file):
                                   "[Collision Energy] 0.0"]
     second = linked(a, 1)
     assert str(second) == ("MS1, [Mass Range] 50.00000 to 60.00000, [Collision Energy] -0.0")
-    entry = private(a, "spectrum_index_list")[1]
-    description = entry._SpectrumIndex__spectrum_description
-    assert description._InternalSpectrumDescription__acquisition_condition is second
-    assert second.mass_range is description._InternalSpectrumDescription__mass_range
+    entry = Private(a).spectrum_index_list[1]
+    description = Private(entry).spectrum_description
+    assert Private(description).acquisition_condition is second
+    assert second.mass_range is Private(description).mass_range
 
 
 def test_nan_conditions_stay_apart(write_file):
@@ -180,14 +181,14 @@ def test_stored_conditions_shared_by_index(write_file):
         "MS1, [Precursor Range] 1.00000 to 2.00000",
         "MS2+, [Mass Range] 50.00000 to 500.00000, [Precursor Value] 300.5"]
     assert [linked(a, i) is unique[k] for i, k in enumerate([1, 0, 1, 0, 1])] == [True] * 5
-    assert private(a, "unique_acquisition_conditions") is unique
+    assert Private(a).unique_acquisition_conditions is unique
     # The condition's ranges are the records' own objects.
-    qd = function._FunctionIndex__function_description._FunctionDescription__qual_description
-    stored = qd._QualDescription__unique_acquisition_condition_list
-    assert unique[0].precursor_range is stored[0]._InternalAcquisitionCondition__precursor_range
-    core = stored[1]._InternalAcquisitionCondition__internal_acquisition_core_condition
-    assert unique[1].mass_range is core._InternalAcquisitionCoreCondition__mass_range
-    assert a.supplemental_properties is qd._QualDescription__supplemental_properties
+    qd = Private(Private(function).function_description).qual_description
+    stored = Private(qd).unique_acquisition_condition_list
+    assert unique[0].precursor_range is Private(stored[0]).precursor_range
+    core = Private(stored[1]).internal_acquisition_core_condition
+    assert unique[1].mass_range is Private(core).mass_range
+    assert a.supplemental_properties is Private(qd).supplemental_properties
 
 
 def test_stored_conditions_without_core_conditions(write_file):
@@ -229,20 +230,20 @@ def test_entry_objects_made_once(write_file):
     a = open_qual(write_file, [S([100.0]), S([200.0])])
     s1, s2 = a.get_spectrum(1), a.get_spectrum(1)
     assert s1 is not s2
-    assert private(s1, "spectrum_index") is private(s2, "spectrum_index")
+    assert Private(s1).spectrum_index is Private(s2).spectrum_index
     assert s1.acquisition_condition is s2.acquisition_condition
     assert s1.supplemental_properties is s2.supplemental_properties
-    entries = private(a, "spectrum_index_list")
-    assert entries is private(a, "spectrum_index_list")
-    assert entries[1] is private(s1, "spectrum_index")
-    assert private(a.get_spectrum(0), "spectrum_index") is entries[0]
+    entries = Private(a).spectrum_index_list
+    assert entries is Private(a).spectrum_index_list
+    assert entries[1] is Private(s1).spectrum_index
+    assert Private(a.get_spectrum(0)).spectrum_index is entries[0]
 
 
 def test_read_again_replaces_everything(write_file):
     a = open_qual(write_file, [S(ms_level=2)])
-    before = (private(a, "spectrum_index_list"), a.unique_acquisition_conditions)
-    a._QualAnalysis__read()
-    after = (private(a, "spectrum_index_list"), a.unique_acquisition_conditions)
+    before = (Private(a).spectrum_index_list, a.unique_acquisition_conditions)
+    Private(a).read()
+    after = (Private(a).spectrum_index_list, a.unique_acquisition_conditions)
     assert after[0] is not before[0] and after[1] is not before[1]
     assert conditions_text(a) == ["MS2"]
 
@@ -267,7 +268,7 @@ def test_read_again_while_another_thread_computes(write_file):
     for t in threads:
         t.start()
     for _ in range(30):
-        a._QualAnalysis__read()
+        Private(a).read()
     for t in threads:
         t.join()
     assert failures == []

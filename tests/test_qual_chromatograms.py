@@ -7,7 +7,7 @@ import sys
 
 import pytest
 
-from analysis_fixtures import open_dad, open_functions, open_qual, private, qual_analysis
+from analysis_fixtures import open_dad, open_functions, open_qual, qual_analysis
 from analysis_fixtures import spectrum as S
 from vesk_data_access.common import SpectrumBasedChromatogramPoint, ValueRange
 from vesk_data_access.exception import VeskException
@@ -15,6 +15,7 @@ from vesk_data_access.qual import ChromatogramFilterOption as Option
 from vesk_writer import blocks as b
 from vesk_writer import layout as L
 from vesk_writer import records as r
+from private import Private
 
 MS1 = dict(ms_level=1)
 MS2 = dict(ms_level=2, collision_energy=10.0)
@@ -193,7 +194,7 @@ def test_find_nearest_spectrum(run):
     assert nearest.index == 0 and nearest.retention_time == 1.0
     assert nearest is not run.find_nearest_spectrum(ms1(run), 1.5)
     assert run.find_nearest_spectrum(acquisition_condition=ms2(run), retention_time=100).index == 2
-    assert private(nearest, "spectrum_index") is private(run.get_spectrum(0), "spectrum_index")
+    assert Private(nearest).spectrum_index is Private(run.get_spectrum(0)).spectrum_index
 
 
 @pytest.mark.parametrize("condition, target", [
@@ -259,7 +260,7 @@ def test_find_nearest_agrees_with_a_walk(write_file, seed):
     conditions = a.unique_acquisition_conditions
     targets = [t for t in POOL if t is not None] + [-2.0 ** 54, 0.75, 2.5, -7.0, 1e308]
     targets += [rng.uniform(-4, 6) for _ in range(20)]
-    entries = private(a, "spectrum_index_list")
+    entries = Private(a).spectrum_index_list
     for relinks in range(3):
         for condition in [*conditions, None]:
             for t in targets:
@@ -337,14 +338,14 @@ def test_relinked_spectrum_decided_on_its_new_object(run):
 
         __hash__ = None
 
-    description = private(run, "spectrum_index_list")[2]._SpectrumIndex__spectrum_description
-    description._InternalSpectrumDescription__acquisition_condition = Anything()
+    description = Private(Private(run).spectrum_index_list[2]).spectrum_description
+    Private(description).acquisition_condition = Anything()
     # linked == C asks the new object; an option's condition is asked `!=` and refuses it.
     assert [p.spectrum_index for p in run.get_tic(ms1(run))] == [0, 1, 2, 3, 5]
     assert [p.spectrum_index for p in run.get_tic(None)] == [2]
     with pytest.raises(TypeError, match="unhashable"):
         run.get_xic(Option(ms1(run), ValueRange(0, 1000)))
-    description._InternalSpectrumDescription__acquisition_condition = ms2(run)
+    Private(description).acquisition_condition = ms2(run)
     assert [p.spectrum_index for p in run.get_xic(Option(ms2(run), ValueRange(0, 1000)))] == [2]
-    description._InternalSpectrumDescription__acquisition_condition = ms1(run)
+    Private(description).acquisition_condition = ms1(run)
     assert [p.spectrum_index for p in run.get_tic(ms1(run))] == [0, 1, 2, 3, 5]

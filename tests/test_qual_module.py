@@ -11,6 +11,7 @@ from analysis_fixtures import spectrum as S
 from vesk_data_access import common, qual
 from vesk_data_access._internal import _description, _enum, _index, _reader
 from vesk_data_access.common import ValueRange
+from private import Private
 
 IMPORTS = [
     (_enum, "VeskSymbols"), (_index, "SpectrumIndex"),
@@ -94,7 +95,7 @@ def test_no_class_level_fields(name, members):
 def test_properties_are_read_only(write_file):
     a = open_qual(write_file, [S(ms_level=2)])
     objects = [a, a.get_spectrum(0), a.unique_acquisition_conditions[0],
-               qual.WatersMassLynxCondition._WatersMassLynxCondition__create_instance(1.0)]
+               Private(qual.WatersMassLynxCondition).create_instance(1.0)]
     for obj in objects:
         fields = [name for name, value in vars(type(obj)).items()
                   if hasattr(type(value), "__set__")]
@@ -123,7 +124,7 @@ def test_filter_option(write_file):
     option.acquisition_condition = None
     option.extract_mz_range = "anything"
     assert str(option) == "[AcquisitionCondition] None, [Extract m/z Range] anything"
-    assert option._ChromatogramFilterOption__extract_mz_range == "anything"
+    assert Private(option).extract_mz_range == "anything"
 
 
 def test_filter_option_arguments():

@@ -11,6 +11,7 @@ from vesk_writer import blocks as b
 from vesk_writer import layout as L
 from vesk_writer import records as r
 from vesk_writer import values as v
+from private import Private
 
 CHROMATOGRAM = L.plain_chromatogram([0.5, 1.0, 1.5], [10.0, 40.0, 20.0])
 
@@ -118,9 +119,8 @@ def test_the_chromatogram_is_decoded_once_per_analysis(open_vesk, kind):
     assert len(first.chromatogram_points) == 2  # the caller's change stays on that analysis
     assert points(second) == [(0.5, 10.0), (1.0, 40.0), (1.5, 20.0)]
     # both share the measurement's index entry and with it the description's dictionary
-    cls = type(first).__name__
-    entry = getattr(first, f"_{cls}__function_index")
-    assert getattr(second, f"_{cls}__function_index") is entry
+    entry = Private(first).function_index
+    assert Private(second).function_index is entry
     assert first.supplemental_properties is second.supplemental_properties
 
 
@@ -152,10 +152,10 @@ def test_a_chromatogram_position_outside_the_file_is_refused(open_vesk, bad_offs
     functions = [L.QuanFunction(L.plain_chromatogram([t], [t]), detector_type=1)
                  for t in (1.0, 2.0, 3.0)]
     good = open_vesk([L.Measurement(functions)])
-    entries = good.get_measurement(0)._Measurement__quan_index_list
-    origin = good._VeskFile__jump_table._JumpTable__measurement_index_list[0] \
-        ._MeasurementIndex__position + 2
-    offsets = [e._FunctionIndex__position - origin for e in entries[:2]] + [bad_offset]
+    entries = Private(good.get_measurement(0)).quan_index_list
+    first_measurement = Private(Private(good).jump_table).measurement_index_list[0]
+    origin = Private(first_measurement).position + 2
+    offsets = [Private(e).position - origin for e in entries[:2]] + [bad_offset]
     block = L.function_index_block(offsets, [r.quan_function(detector_type=1)] * 3)
     f = open_vesk([L.Measurement(functions, index_override=block)])
     m = f.get_measurement(0)

@@ -8,7 +8,7 @@ import pytest
 from vesk_data_access.exception import VeskException
 from vesk_data_access.zstd import ZstdError
 from vesk_writer import values as v
-from vesk_writer.access import Private
+from private import Private
 
 
 WINDOW = 262144
@@ -39,7 +39,7 @@ def test_fields_at_creation(make_reader):
     for name, length in (("convert_uint_6", 6), ("convert_uint_11", 11), ("convert_uint_12", 12)):
         conv = getattr(p, name)
         assert type(conv).__name__ == "IntegerBitConverter"
-        assert conv._IntegerBitConverter__length_of_bit_field == length
+        assert Private(conv).length_of_bit_field == length
     assert type(p.datetime_parser).__name__ == "DateTimeParser"
     for name in ("major_version", "minor_version", "revision_version"):
         with pytest.raises(AttributeError, match="_QepFileReader__" + name):
@@ -47,7 +47,7 @@ def test_fields_at_creation(make_reader):
     p.set_version(3, 6, 1)
     assert (p.major_version, p.minor_version, p.revision_version) == (3, 6, 1)
     with pytest.raises(AttributeError):
-        r._QepFileReader__local_position = 5  # fields are read-only
+        Private(r).local_position = 5  # fields are read-only
 
 
 def test_construction_guard():
@@ -63,7 +63,7 @@ def test_construction_guard():
 def test_missing_and_unopenable_paths(tmp_path, write_file):
     from vesk_data_access._internal._reader import QepFileReader
 
-    create = QepFileReader._QepFileReader__create_instance
+    create = Private(QepFileReader).create_instance
     missing = str(tmp_path / "missing.vesk")
     with pytest.raises(VeskException) as e:
         create(missing)

@@ -5,8 +5,9 @@ import datetime as dt
 import pytest
 
 from vesk_data_access.exception import VeskException
+from vesk_writer import blocks as b
 from vesk_writer import values as v
-from vesk_writer.access import Private
+from private import Private
 
 
 @pytest.fixture
@@ -21,10 +22,11 @@ def at(make_reader):
         (b"\x3f", 1),  # a bool
         (b"\x38", 1),  # no valid bool, but skipped as one byte
         (b"\x43\xff\xfe\xfd", 4),  # short strings are passed over, not decoded
-        (v.symbol(13), 2),
+        (v.symbol(b.BEGIN_OF_SPECTRUM), 2),
         (v.mini(4095), 2),
         (v.mini(5, lead_high=0x90), 2),
         (v.string("h\u00e9", form="a0"), 5),
+        (bytes.fromhex("a803ed9fbf"), 5),  # U+D7FF, the last code point before the surrogates
         (v.int16(-1), 3),
         (v.uint16(1), 3),
         (v.int32(1), 5),
@@ -62,6 +64,8 @@ def test_refused_lead_bytes(at, lead):
     "data, error, consumed",
     [
         (b"\xa0\x03\xff\xfe\xfd", UnicodeDecodeError, 5),  # the 11-bit form is decoded
+        # A surrogate the core must refuse itself: a skipped text never reaches the interpreter.
+        (bytes.fromhex("a803eda080"), UnicodeDecodeError, 5),
         (v.symbol(5), ValueError, 2),  # no VeskSymbols member
         (b"\xcc\x00\x00", VeskException, 3),
         (v.datetime_value(v.ticks_of(dt.datetime(9999, 12, 31, 23, 59, 59)) + 10_000_000), ValueError, 9),

@@ -3,13 +3,14 @@ profile points decoded on every call, the DAD decoder over the function's wavele
 
 import pytest
 
-from analysis_fixtures import open_dad, open_qual, private
+from analysis_fixtures import open_dad, open_qual, qual_description
 from analysis_fixtures import spectrum as S
 from vesk_data_access.common import SpectrumTypes
 from vesk_data_access.exception import VeskException
 from vesk_writer import blocks as b
 from vesk_writer import layout as L
 from vesk_writer import records as r
+from private import Private
 
 BAD_SEGMENT = b.spectrum_block(b.segment(b.CHROMATOGRAM_ZSTD_COMPRESSION, b""))
 DAD_SEGMENT = L.dad_spectrum([1.0, 2.0])
@@ -20,7 +21,8 @@ def xy(points):
 
 
 def position(s):
-    return s._Spectrum__spectrum_index._SpectrumIndex__reader._QepFileReader__get_absolute_position()
+    reader = Private(Private(s).spectrum_index).reader
+    return Private(reader).get_absolute_position()
 
 
 # ---------------------------------------------------------------- Spectrum
@@ -29,12 +31,12 @@ def position(s):
 def test_points_decoded_once_and_kept(write_file):
     a = open_qual(write_file, [S([100.0, 200.0], [1.0, 2.0]), S([300.0])])
     s = a.get_spectrum(0)
-    assert private(s, "spectrum_points") is None
+    assert Private(s).spectrum_points is None
     points = s.get_spectrum_points()
     assert xy(points) == [(100.0, 1.0), (200.0, 2.0)]
     a.get_spectrum(1).get_spectrum_points()  # the reader moves elsewhere
     at = position(s)
-    assert s.get_spectrum_points() is points and private(s, "spectrum_points") is points
+    assert s.get_spectrum_points() is points and Private(s).spectrum_points is points
     assert position(s) == at
     # Another Spectrum of the same entry decodes on its own.
     other = a.get_spectrum(0).get_spectrum_points()
@@ -45,7 +47,7 @@ def test_text_decodes_and_counts_the_kept_list(write_file):
     a = open_qual(write_file, [S()] * 5 + [S([1.0, 2.0])])
     s = a.get_spectrum(5)
     assert str(s) == repr(s) == "[5] 2 points"
-    points = private(s, "spectrum_points")
+    points = Private(s).spectrum_points
     assert s.get_spectrum_points() is points
     points.append(points[0])
     assert str(s) == "[5] 3 points"
@@ -64,7 +66,7 @@ def test_profile_points_every_call(write_file):
     s = a.get_spectrum(0)
     first, second = s.get_profile_spectrum_points(), s.get_profile_spectrum_points()
     assert first is not second and xy(first) == xy(second) == [(3.0, 5.0), (4.0, 6.0)]
-    assert private(s, "spectrum_points") is None
+    assert Private(s).spectrum_points is None
     assert xy(s.get_spectrum_points()) == [(1.0, 2.0)]
 
 
@@ -82,7 +84,7 @@ def test_failed_decoding_keeps_nothing(write_file):
     for _ in range(2):
         with pytest.raises(VeskException, match="^Unable to read current spectrum$"):
             s.get_spectrum_points()
-        assert private(s, "spectrum_points") is None
+        assert Private(s).spectrum_points is None
     with pytest.raises(VeskException, match="^Unable to read current spectrum$"):
         str(s)
 
@@ -99,21 +101,21 @@ def test_header_values(write_file):
     assert (full.index, full.precursor_index, full.retention_time, full.product_indices,
             full.spectrum_type, full.supplemental_properties) == (
         1, 3, 1.5, [4, 5], SpectrumTypes.PROFILE, {"a": "1", "b": "2"})
-    description = private(full, "spectrum_index")._SpectrumIndex__spectrum_description
-    assert full.product_indices is description._InternalSpectrumDescription__product_indices
+    description = Private(Private(full).spectrum_index).spectrum_description
+    assert full.product_indices is Private(description).product_indices
     assert full.supplemental_properties is (
-        description._InternalSpectrumDescription__supplemental_properties)
+        Private(description).supplemental_properties)
 
 
 def test_factory_takes_any_entry_and_index(write_file):
     a = open_qual(write_file, [S([9.0])])
     from vesk_data_access.qual import Spectrum
 
-    entry = private(a, "spectrum_index_list")[0]
-    s = Spectrum._Spectrum__create_instance(entry, 42)
-    assert (s.index, private(s, "index"), private(s, "spectrum_index")) == (42, 42, entry)
+    entry = Private(a).spectrum_index_list[0]
+    s = Private(Spectrum).create_instance(entry, 42)
+    assert (s.index, Private(s).index, Private(s).spectrum_index) == (42, 42, entry)
     assert str(s) == "[42] 1 points"
-    stray = Spectrum._Spectrum__create_instance(3.5, 0)
+    stray = Private(Spectrum).create_instance(3.5, 0)
     with pytest.raises(AttributeError, match="_SpectrumIndex__spectrum_description"):
         stray.retention_time
 
@@ -141,10 +143,9 @@ def test_dad_wavelength_list_shared(write_file):
                                          supplemental_properties=r.supplemental([("k", "v")]))],
                  WAVELENGTHS)
     d1, d2 = a.get_spectrum(0), a.get_spectrum(0)
-    qd = private(a, "function_index")._FunctionIndex__function_description.\
-        _FunctionDescription__qual_description
-    wavelengths = qd._QualDescription__wavelength_arr
-    assert private(d1, "wavelength_arr") is wavelengths and private(d2, "wavelength_arr") is wavelengths
+    qd = qual_description(a)
+    wavelengths = Private(qd).wavelength_arr
+    assert Private(d1).wavelength_arr is wavelengths and Private(d2).wavelength_arr is wavelengths
     assert (d1.index, d1.retention_time, d1.supplemental_properties) == (0, 2.0, {"k": "v"})
     # The list is read when the points are decoded.
     wavelengths[0] = 199.5
@@ -159,8 +160,8 @@ def test_dad_empty_wavelength_list(write_file):
 def test_dad_without_wavelengths(write_file):
     a = open_dad(write_file, [S([5.0, 6.0], [7.0, 8.0]), L.Spectrum(DAD_SEGMENT)])
     plain, dad = a.get_spectrum(0), a.get_spectrum(1)
-    assert private(plain, "wavelength_arr") is None
+    assert Private(plain).wavelength_arr is None
     assert xy(plain.get_spectrum_points()) == [(5.0, 7.0), (6.0, 8.0)]
     with pytest.raises(VeskException, match="^Unable to read current spectrum$"):
         dad.get_spectrum_points()
-    assert private(dad, "spectrum_points") is None
+    assert Private(dad).spectrum_points is None

@@ -7,13 +7,15 @@ import pytest
 from vesk_data_access.common import SpectrumPoint
 from vesk_data_access.exception import VeskException
 from vesk_writer import blocks as b
+from vesk_writer import records as r
 from vesk_writer import values as v
+from private import Private
 
 TRAILER = b"\x2a"
 
 
 def points_of(reader):
-    points = reader._QepFileReader__read_spectrum()
+    points = Private(reader).read_spectrum()
     assert all(type(p) is SpectrumPoint for p in points)
     return [(p.x, p.intensity) for p in points]
 
@@ -22,7 +24,7 @@ def decode(make_reader, data):
     """Points of the block, checking the cursor ends right after it."""
     reader = make_reader(data + TRAILER)
     points = points_of(reader)
-    assert reader._QepFileReader__get_absolute_position() == len(data)
+    assert Private(reader).get_absolute_position() == len(data)
     return points
 
 
@@ -57,14 +59,16 @@ def test_point_array_encodings(make_reader, symbol):
 
 
 def test_quadratic_index_segment(make_reader):
-    block = b.spectrum_block(indexed(42, (0.0, 0.5, 100.0), [1, 2], [3.0, 4.0]))
+    block = b.spectrum_block(
+        indexed(b.SPECTRUM_MZ_AND_ZSTD_COMPRESSION, (0.0, 0.5, 100.0), [1, 2], [3.0, 4.0]))
     assert decode(make_reader, block) == [(100.5, 3.0), (101.5, 4.0)]
 
 
 def test_quadratic_order_of_operations(make_reader):
     a, bb, c = 1e-7, 0.1, 1e-3
     steps = [123457, -7, 2**31 - 1]
-    block = b.spectrum_block(indexed(42, (a, bb, c), steps, [1.0] * 3))
+    block = b.spectrum_block(
+        indexed(b.SPECTRUM_MZ_AND_ZSTD_COMPRESSION, (a, bb, c), steps, [1.0] * 3))
     k, expected = 0, []
     for s in steps:
         k += s
@@ -73,7 +77,7 @@ def test_quadratic_order_of_operations(make_reader):
 
 
 def test_sciex_index_segments_restart_the_index(make_reader):
-    seg = indexed(43, (0.5, 10.0, 0.25), [100, -60], [1.0, 2.0])
+    seg = indexed(b.SPECTRUM_BY_SCIEX_FORMAT, (0.5, 10.0, 0.25), [100, -60], [1.0, 2.0])
     points = decode(make_reader, b.spectrum_block(seg, seg))
     mass = [(0.5 * (k * 0.25 - 10.0)) ** 2 for k in (100, 40)]
     assert points == list(zip(mass, [1.0, 2.0])) * 2
@@ -94,12 +98,13 @@ def test_segments_join(make_reader):
 def test_empty_block_and_empty_segments(make_reader):
     assert decode(make_reader, b.spectrum_block()) == []
     block = b.spectrum_block(plain([], []), plain([], [], b.SPECTRUM_ZSTD_COMPRESSION),
-                             indexed(42, (1.0, 1.0, 1.0), [], []))
+                             indexed(b.SPECTRUM_MZ_AND_ZSTD_COMPRESSION, (1.0, 1.0, 1.0), [], []))
     assert decode(make_reader, block) == []
 
 
 def test_extra_bytes_in_a_block_are_skipped(make_reader):
-    seg = b.segment(41, b.spectrum_plain_content([3.0], [4.0]), extra=b"\x80\x0e" * 3)
+    seg = b.segment(b.SPECTRUM_ZSTD_COMPRESSION, b.spectrum_plain_content([3.0], [4.0]),
+                    extra=b"\x80\x0e" * 3)
     assert decode(make_reader, b.spectrum_block(seg, plain([5.0], [6.0]))) == [(3.0, 4.0), (5.0, 6.0)]
 
 
@@ -107,7 +112,7 @@ def test_reader_is_back_in_the_file_after_each_segment(make_reader):
     block = b.spectrum_block(plain([1.0], [1.0], 41))
     reader = make_reader(block + v.int32(77))
     points_of(reader)
-    assert reader._QepFileReader__read_int32() == 77
+    assert Private(reader).read_int32() == 77
 
 
 @pytest.mark.parametrize(
@@ -121,23 +126,26 @@ def test_reader_is_back_in_the_file_after_each_segment(make_reader):
          "Unable to read current spectrum"),
         (b.spectrum_block(b.segment(b.DAD_INTENSITIES_INSTEAD_OF_SPECTRUM, b"")),
          "Unable to read current spectrum"),
-        (v.symbol(13) + v.symbol(1), "TinyUInt could not be read"),
-        (b.spectrum_block(b.segment(40, v.tiny(1), compressed=False)), "Int32 could not be read"),
-        (b.spectrum_block(b.segment(42, v.single(1.0))), "Double could not be read"),
+        (v.symbol(b.BEGIN_OF_SPECTRUM) + v.symbol(r.START_OF_VESK), "TinyUInt could not be read"),
+        (b.spectrum_block(b.segment(b.SPECTRUM_NO_COMPRESSION, v.tiny(1), compressed=False)),
+         "Int32 could not be read"),
+        (b.spectrum_block(b.segment(b.SPECTRUM_MZ_AND_ZSTD_COMPRESSION, v.single(1.0))),
+         "Double could not be read"),
         (b.spectrum_block(plain([], [], count=-1)), "Number of points is not correct. Value = -1"),
-        (b.spectrum_block(plain([], [], 41, count=-2147483648)),
+        (b.spectrum_block(plain([], [], b.SPECTRUM_ZSTD_COMPRESSION, count=-2147483648)),
          "Number of points is not correct. Value = -2147483648"),
     ],
 )
 def test_refusals(make_reader, block, message):
     with pytest.raises(VeskException) as info:
-        make_reader(block)._QepFileReader__read_spectrum()
+        Private(make_reader(block)).read_spectrum()
     assert str(info.value) == message
 
 
 def test_unknown_symbol_value_is_a_value_error(make_reader):
     with pytest.raises(ValueError):
-        make_reader(b.spectrum_block(b.segment(44, b"")))._QepFileReader__read_spectrum()
+        # 44 lies between the encodings and is none of them
+        Private(make_reader(b.spectrum_block(b.segment(44, b"")))).read_spectrum()
 
 
 @pytest.mark.parametrize("content", [
@@ -146,7 +154,9 @@ def test_unknown_symbol_value_is_a_value_error(make_reader):
     v.int32(2**31 - 1),
 ])
 def test_short_arrays_raise_struct_error(make_reader, content):
-    for seg in (b.segment(40, content, compressed=False), b.segment(41, content),
-                b.segment(50, content), b.segment(42, v.double(0) * 3 + content)):
+    for seg in (b.segment(b.SPECTRUM_NO_COMPRESSION, content, compressed=False),
+                b.segment(b.SPECTRUM_ZSTD_COMPRESSION, content),
+                b.segment(b.SPECTRUM_ZSTD_COMPRESSION_WITH_DOUBLE, content),
+                b.segment(b.SPECTRUM_MZ_AND_ZSTD_COMPRESSION, v.double(0) * 3 + content)):
         with pytest.raises(struct.error):
-            make_reader(b.spectrum_block(seg))._QepFileReader__read_spectrum()
+            Private(make_reader(b.spectrum_block(seg))).read_spectrum()

@@ -9,7 +9,7 @@ from dateutil.tz import tzlocal
 from vesk_data_access._internal._reader import DateTimeParser
 from vesk_data_access.exception import VeskException
 from vesk_writer import values as v
-from vesk_writer.access import Private, assert_refused
+from private import Private, assert_refused
 
 WINDOW = 262144
 STRING_ERROR = "String could not be read [Position: {AbsolutePosition}]"
@@ -222,10 +222,10 @@ def python_model(ticks):
 
 
 def test_datetime_rounding_matches_the_double_quotient(at):
-    parser = DateTimeParser._DateTimeParser__create_instance()
+    parser = Private(DateTimeParser).create_instance()
     base = v.ticks_of(dt.datetime(2100, 1, 1))
     for ticks in [base + k * 10_000_000 - d for k in range(1, 200, 7) for d in range(0, 9)]:
-        assert parser._DateTimeParser__get_datetime(ticks) == python_model(ticks)
+        assert Private(parser).get_datetime(ticks) == python_model(ticks)
 
 
 def test_local_zone_flag(at, monkeypatch):
@@ -265,7 +265,7 @@ def test_datetime_parser_class():
     assert DateTimeParser._DateTimeParser__TICKS_PER_MSEC == 10000
     with pytest.raises(Exception, match="^Inaccessible due to protection level$"):
         DateTimeParser()
-    parser = DateTimeParser._DateTimeParser__create_instance()
-    assert parser._DateTimeParser__get_datetime(ticks=v.EPOCH_TICKS) == dt.datetime(1970, 1, 1)
+    parser = Private(DateTimeParser).create_instance()
+    assert Private(parser).get_datetime(ticks=v.EPOCH_TICKS) == dt.datetime(1970, 1, 1)
     with pytest.raises(TypeError):
-        parser._DateTimeParser__get_datetime(1.5)
+        Private(parser).get_datetime(1.5)

@@ -8,8 +8,9 @@ import pytest
 from vesk_data_access._internal._enum import VeskSymbols
 from vesk_data_access._internal._reader import IntegerBitConverter
 from vesk_data_access.exception import VeskException
+from vesk_writer import blocks as b
 from vesk_writer import values as v
-from vesk_writer.access import Private, assert_refused
+from private import Private, assert_refused
 
 WINDOW = 262144
 
@@ -92,7 +93,8 @@ def test_reader_errors(at, method, data, message, consumed):
 
 
 def test_symbols(at):
-    p = at(v.symbol(13) + v.symbol(13) + v.symbol(5) + v.symbol(0xFFF))
+    # 5 and 0xFFF are values of no marker
+    p = at(v.symbol(b.BEGIN_OF_SPECTRUM) * 2 + v.symbol(5) + v.symbol(0xFFF))
     assert p.read_vesk_symbol() is VeskSymbols.BEGIN_OF_SPECTRUM
     with pytest.raises(VeskException, match="^Vesk symbol error$"):
         p.confirm_vesk_symbol(VeskSymbols.END_OF_SPECTRUM)
@@ -104,11 +106,11 @@ def test_symbols(at):
 
 
 def test_confirm_compares_by_identity(at):
-    p = at(v.symbol(13) * 3)
+    p = at(v.symbol(b.BEGIN_OF_SPECTRUM) * 3)
     p.confirm_vesk_symbol(VeskSymbols.BEGIN_OF_SPECTRUM)
     p.confirm_vesk_symbol(symbol=VeskSymbols.BEGIN_OF_SPECTRUM)
     with pytest.raises(VeskException, match="^Vesk symbol error$"):
-        p.confirm_vesk_symbol(13)
+        p.confirm_vesk_symbol(b.BEGIN_OF_SPECTRUM)  # the plain value is no member
 
 
 @pytest.mark.parametrize("byte, expected", [(0x00, True), (0x37, True), (0x38, False), (0x3F, False), (0x40, False), (0xC2, False)])
@@ -165,11 +167,11 @@ def test_value_at_the_window_end_reloads_from_its_lead_byte(make_reader):
 )
 def test_integer_bit_converter(length, data, offset, expected):
     conv = IntegerBitConverter(length)
-    assert conv._IntegerBitConverter__length_of_bit_field == length
-    assert conv._IntegerBitConverter__get_int(data, offset) == expected
-    assert conv._IntegerBitConverter__get_method(bytes=data, offset=offset) == expected
+    assert Private(conv).length_of_bit_field == length
+    assert Private(conv).get_int(data, offset) == expected
+    assert Private(conv).get_method(bytes=data, offset=offset) == expected
 
 
 def test_integer_bit_converter_needs_every_byte():
     with pytest.raises(IndexError):
-        IntegerBitConverter(12)._IntegerBitConverter__get_int(b"\x91", 4)
+        Private(IntegerBitConverter(12)).get_int(b"\x91", 4)

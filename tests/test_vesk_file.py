@@ -14,6 +14,7 @@ from vesk_writer import blocks as b
 from vesk_writer import files as f
 from vesk_writer import layout as L
 from vesk_writer import values as v
+from private import Private
 
 CHROMATOGRAM = L.plain_chromatogram([0.5, 1.0], [10.0, 20.0])
 ONE_QUAN = [L.Measurement([L.QuanFunction(CHROMATOGRAM, detector_type=1)], sample_name="S1")]
@@ -25,7 +26,7 @@ def open_fds():
 
 
 def is_closed(vesk_file):
-    return vesk_file._VeskFile__reader._QepFileReader__stream.closed
+    return Private(Private(vesk_file).reader).stream.closed
 
 
 @pytest.fixture

@@ -80,6 +80,27 @@ def test_small_frame_that_expands_hugely_is_refused(write_size):
         zstd.decompress(frame)
 
 
+def raw_frame_declaring(size: int, content: bytes) -> bytes:
+    """A frame (1 MiB window) that declares `size` bytes and stores `content` in raw blocks."""
+    out = bytearray(b"\x28\xb5\x2f\xfd\xc0\x50" + struct.pack("<Q", size))
+    for start in range(0, len(content), 1 << 17):
+        block = content[start:start + (1 << 17)]
+        last = start + len(block) == len(content)
+        out += (len(block) << 3 | last).to_bytes(3, "little") + block
+    return bytes(out)
+
+
+def test_declared_size_at_the_cap():
+    # A frame of 1 MiB may yield the whole cap by its ratio, so the cap itself decides: exactly
+    # the cap passes the size check (the frame then fails for holding less), one byte more not.
+    content = bytes(range(256)) * 4096
+    with pytest.raises(zstd.ZstdError) as at_cap:
+        zstd.decompress(raw_frame_declaring(zstd.MAX_DECOMPRESSED_SIZE, content))
+    assert "limit" not in str(at_cap.value)
+    with pytest.raises(zstd.ZstdError, match="more than the limit of 1073741824$"):
+        zstd.decompress(raw_frame_declaring(zstd.MAX_DECOMPRESSED_SIZE + 1, content))
+
+
 def test_highly_compressible_block_below_the_allowance_is_accepted():
     data = bytes(60 << 20)
     assert zstd.decompress(zstandard.ZstdCompressor().compress(data)) == data

@@ -5,6 +5,7 @@
 
 #include <Python.h>
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,18 @@
 #include "format/enums.hpp"
 
 namespace vesk::bindings {
+
+inline constexpr const char* kFormatEnumModule = "vesk_data_access._internal._enum";
+inline constexpr const char* kPublicEnumModule = "vesk_data_access.common";
+
+// The module whose Python class stands for `cls`: the format's enumerations live in `_enum`, the
+// public ones in `common`. Compared by name, not address: every extension module links its own
+// copy of the core, and the error translator may run in another module than the one that threw.
+[[nodiscard]] inline const char* enum_module(const format::EnumClass& cls) {
+    const bool of_format = std::ranges::any_of(
+        format::kFormatEnums, [&cls](const format::EnumClass* c) { return c->name == cls.name; });
+    return of_format ? kFormatEnumModule : kPublicEnumModule;
+}
 
 [[nodiscard]] inline PyObject* new_str(std::string_view text) {
     return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
@@ -24,7 +37,7 @@ namespace vesk::bindings {
                                                PyObject* boundary) {
     PyObject* result = nullptr;
     PyObject* name = new_str(cls.name);
-    PyObject* module = new_str(cls.module);
+    PyObject* module = PyUnicode_FromString(enum_module(cls));
     PyObject* members = PyList_New(0);
     PyObject* args = nullptr;
     PyObject* kwargs = PyDict_New();

@@ -1,13 +1,17 @@
-// Translation of the core's exceptions into the Python exceptions that callers see. Every
-// extension module registers the one translator at init.
+// Translation of the core's exceptions into the Python exceptions that callers see, registered
+// once per process by whichever extension module loads first. Where the core reports a failure
+// the interpreter itself would raise, the texts here are the interpreter's own wording.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
+#include <cerrno>
 #include <exception>
 #include <string>
 
+#include "bindings/enum_class.hpp"
 #include "errors.hpp"
+#include "format/enums.hpp"
 
 namespace vesk::bindings {
 
@@ -29,6 +33,70 @@ inline void set_module_error(const char* module, const char* class_name, const c
     throw py::error_already_set();
 }
 
+// ---- the interpreter's wording of the failures it would raise itself
+
+[[nodiscard]] inline const char* index_error_text(IndexKind kind) {
+    switch (kind) {
+        case IndexKind::kByte:
+            return "index out of range";
+        case IndexKind::kListItem:
+            return "list index out of range";
+        case IndexKind::kListAssignment:
+            return "list assignment index out of range";
+    }
+    return "index out of range";
+}
+
+[[nodiscard]] inline const char* codec_name(TextEncoding encoding) {
+    return encoding == TextEncoding::kAscii ? "ascii" : "utf-8";
+}
+
+[[nodiscard]] inline const char* decode_reason(TextFault fault) {
+    switch (fault) {
+        case TextFault::kNotAscii:
+            return "ordinal not in range(128)";
+        case TextFault::kInvalidStartByte:
+            return "invalid start byte";
+        case TextFault::kInvalidContinuationByte:
+            return "invalid continuation byte";
+        case TextFault::kUnexpectedEnd:
+            return "unexpected end of data";
+    }
+    return "invalid data";
+}
+
+// Raises the UnicodeDecodeError of decoding e.object. Decoding again with the interpreter's own
+// codec gives exactly its error (reason, start and end); the core's fields are the fallback
+// should the codec not fail.
+inline void set_decode_error(const TextDecodeError& e) {
+    const char* codec = codec_name(e.encoding);
+    PyObject* text = PyUnicode_Decode(e.object.data(), static_cast<Py_ssize_t>(e.object.size()),
+                                      codec, "strict");
+    if (text == nullptr) {
+        return;
+    }
+    Py_DECREF(text);
+    PyObject* exc = PyUnicodeDecodeError_Create(
+        codec, e.object.data(), static_cast<Py_ssize_t>(e.object.size()),
+        static_cast<Py_ssize_t>(e.start), static_cast<Py_ssize_t>(e.end), decode_reason(e.fault));
+    if (exc != nullptr) {
+        PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc)), exc);
+        Py_DECREF(exc);
+    }
+}
+
+// Lets the enumeration's own lookup raise, so the ValueError is exactly the one a Python caller
+// of `Cls(value)` would get.
+inline void set_enum_value_error(const EnumValueError& e) {
+    try {
+        py::module_::import(enum_module(*e.enum_class))
+            .attr(std::string(e.enum_class->name).c_str())(e.value);
+        PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (py::error_already_set& err) {
+        err.restore();
+    }
+}
+
 inline void translate_core_error(std::exception_ptr p) {
     try {
         std::rethrow_exception(p);
@@ -39,39 +107,27 @@ inline void translate_core_error(std::exception_ptr p) {
     } catch (const FormatError& e) {
         set_module_error("vesk_data_access.exception", "VeskException", e.what());
     } catch (const EnumValueError& e) {
-        // Let the enumeration's own lookup raise, so the ValueError is exactly the one a
-        // Python caller of `Cls(value)` would get.
-        try {
-            py::module_::import(e.module_name.c_str()).attr(e.class_name.c_str())(e.value);
-            PyErr_SetString(PyExc_ValueError, e.what());
-        } catch (py::error_already_set& err) {
-            err.restore();
-        }
+        set_enum_value_error(e);
     } catch (const IndexError& e) {
-        PyErr_SetString(PyExc_IndexError, e.what());
-    } catch (const ValueError& e) {
-        PyErr_SetString(PyExc_ValueError, e.what());
-    } catch (const ZeroDivisionError& e) {
-        PyErr_SetString(PyExc_ZeroDivisionError, e.what());
-    } catch (const ClosedFileError& e) {
-        PyErr_SetString(PyExc_ValueError, e.what());
-    } catch (const StructError& e) {
-        set_module_error("struct", "error", e.what());
+        PyErr_SetString(PyExc_IndexError, index_error_text(e.kind));
+    } catch (const UnpackSizeError& e) {
+        const std::string text =
+            "unpack requires a buffer of " + std::to_string(e.expected) + " bytes";
+        set_module_error("struct", "error", text.c_str());
     } catch (const TextDecodeError& e) {
-        // Decoding again with the interpreter's own codec gives exactly its error (reason,
-        // start and end); the fields are the fallback should it not fail.
-        PyObject* text = PyUnicode_Decode(e.object.data(), static_cast<Py_ssize_t>(e.object.size()),
-                                          e.encoding.c_str(), "strict");
-        if (text != nullptr) {
-            Py_DECREF(text);
-            PyObject* exc = PyUnicodeDecodeError_Create(
-                e.encoding.c_str(), e.object.data(), static_cast<Py_ssize_t>(e.object.size()),
-                static_cast<Py_ssize_t>(e.start), static_cast<Py_ssize_t>(e.end), e.reason.c_str());
-            if (exc != nullptr) {
-                PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc)), exc);
-                Py_DECREF(exc);
-            }
-        }
+        set_decode_error(e);
+    } catch (const ByteValueError&) {
+        PyErr_SetString(PyExc_ValueError, "bytes must be in range(0, 256)");
+    } catch (const YearRangeError& e) {
+        PyErr_Format(PyExc_ValueError, "year %lld is out of range", static_cast<long long>(e.year));
+    } catch (const ZeroDivisionError&) {
+        PyErr_SetString(PyExc_ZeroDivisionError, "float division by zero");
+    } catch (const ClosedFileError&) {
+        PyErr_SetString(PyExc_ValueError, "seek of closed file");
+    } catch (const VersionNotSetError&) {
+        // The reader's version fields do not exist until the file header has set them.
+        PyErr_SetString(PyExc_AttributeError,
+                        "'QepFileReader' object has no attribute '_QepFileReader__major_version'");
     } catch (const OsError& e) {
         // Picks the OSError subclass for the errno (FileNotFoundError, PermissionError, ...),
         // as open() does.
@@ -80,8 +136,15 @@ inline void translate_core_error(std::exception_ptr p) {
     }
 }
 
+// Every module calls this at init; only the first call in the process registers the translator.
+// pybind11 keeps translators in the registry all modules share, so one registration serves every
+// module, and registering again would only stack copies of it.
 inline void register_error_translator() {
-    py::register_exception_translator(&translate_core_error);
+    constexpr const char* kRegistered = "vesk_data_access.error_translator";
+    if (py::get_shared_data(kRegistered) == nullptr) {
+        py::register_exception_translator(&translate_core_error);
+        py::set_shared_data(kRegistered, reinterpret_cast<void*>(&translate_core_error));
+    }
 }
 
 }  // namespace vesk::bindings

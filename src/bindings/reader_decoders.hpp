@@ -23,6 +23,7 @@
 #include "blocks/efficient_spectrum.hpp"
 #include "blocks/gathering.hpp"
 #include "blocks/spectrum.hpp"
+#include "format/int128.hpp"
 #include "format/packed.hpp"
 
 namespace vesk::bindings {
@@ -39,23 +40,11 @@ using bindings::doubles_of;
 using bindings::spectrum_points;
 
 // A Python int of any 128-bit value.
-inline py::object int_of(__int128 value) {
+inline py::object int_of(format::Int128 value) {
     if (value >= INT64_MIN && value <= INT64_MAX) {
         return checked(PyLong_FromLongLong(static_cast<long long>(value)));
     }
-    const bool negative = value < 0;
-    unsigned __int128 magnitude =
-        negative ? static_cast<unsigned __int128>(0) - static_cast<unsigned __int128>(value)
-                 : static_cast<unsigned __int128>(value);
-    std::string digits;
-    while (magnitude != 0) {
-        digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
-        magnitude /= 10;
-    }
-    if (negative) {
-        digits.insert(digits.begin(), '-');
-    }
-    return checked(PyLong_FromString(digits.c_str(), nullptr, 10));
+    return checked(PyLong_FromString(format::decimal_text(value).c_str(), nullptr, 10));
 }
 
 template <typename T>
@@ -116,7 +105,7 @@ struct PyListZeroOps {
         }
         return value;
     }
-    void set_step(std::size_t c, __int128 value) { assign(steps, c, int_of(value)); }
+    void set_step(std::size_t c, format::Int128 value) { assign(steps, c, int_of(value)); }
     void set_zero_intensity(std::size_t c) { assign(intensities, c, checked(PyLong_FromLong(0))); }
     void copy_intensity(std::size_t c, std::size_t i) {
         py::object item =

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "io/file_source.hpp"
 #include "io/reader.hpp"
 
 namespace vesk::bindings {

@@ -1,11 +1,9 @@
-// Helpers shared by the `_description` and `_index` modules: class methods under mangled names,
-// the record fields with their class defaults, and the translation of the core's "reader has no
-// format version yet".
+// Helpers shared by the `_description` and `_index` modules: class methods under mangled names
+// and the record fields with their class defaults.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
-#include <exception>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -15,6 +13,7 @@
 #include "bindings/guard.hpp"
 #include "bindings/reader_handle.hpp"
 #include "bindings/record_field.hpp"
+#include "bindings/record_handles.hpp"
 #include "records/record_grammar.hpp"
 
 namespace vesk::bindings {
@@ -87,19 +86,6 @@ void def_instance_field(HandleClass<Handle>& cls, const char* class_name, const 
     def_instance_field(cls, mangled(class_name, name), std::forward<Getter>(getter));
 }
 
-// Runs a core read, then refreshes the handle's Python objects, also when the read fails
-// half-way (the fields assigned so far stay on the instance).
-template <typename Handle, typename Read>
-void read_into(Handle& self, Read&& read) {
-    try {
-        read();
-    } catch (...) {
-        self.after_read();
-        throw;
-    }
-    self.after_read();
-}
-
 // `__read(self, reader)`: the core record's read at the reader's cursor.
 template <typename Handle>
 void def_record_read(HandleClass<Handle>& cls, const char* class_name) {
@@ -133,21 +119,6 @@ void def_reading_factory_and_read(HandleClass<Handle>& cls, const char* class_na
         },
         py::arg("reader"));
     def_record_read(cls, class_name);
-}
-
-inline void translate_record_error(std::exception_ptr p) {
-    try {
-        std::rethrow_exception(p);
-    } catch (const records::VersionNotSetError&) {
-        PyErr_SetString(PyExc_AttributeError,
-                        "'QepFileReader' object has no attribute '_QepFileReader__major_version'");
-    }
-}
-
-// The shared translator, then this one (pybind11 tries the last registered first).
-inline void register_record_translators() {
-    register_error_translator();
-    py::register_exception_translator(&translate_record_error);
 }
 
 }  // namespace vesk::bindings

@@ -298,14 +298,29 @@ struct JumpTableHandle {
     py::object measurement_index_list;  // list of MeasurementIndex
 };
 
+// ---------------------------------------------------------------- filling handles
+
+// Runs `fill`, which reads the handle's core record (or hands it one the core has read), then
+// refreshes the handle's Python objects, also when the read fails half-way (the fields
+// assigned so far stay on the instance).
+template <typename Handle, typename Fill>
+void read_into(Handle& self, Fill&& fill) {
+    try {
+        fill();
+    } catch (...) {
+        self.after_read();
+        throw;
+    }
+    self.after_read();
+}
+
 // ---------------------------------------------------------------- creation from C++
 
 // A FunctionIndex over a function whose description the core has read already (a whole
 // function index block is read in one core call). `_index` must be imported.
 inline py::object function_index_object(py::object reader, structure::FunctionIndexEntry entry) {
     auto description = std::make_shared<FunctionDescriptionHandle>();
-    description->core = std::move(entry.function_description);
-    description->after_read();
+    read_into(*description, [&] { description->core = std::move(entry.function_description); });
     auto index = std::make_shared<FunctionIndexHandle>();
     index->reader = std::move(reader);
     index->position = entry.position;
@@ -328,10 +343,10 @@ inline py::object make_spectrum_index(py::object reader, std::int64_t position,
     auto& h = reader.cast<ReaderHandle&>();
     auto description = std::make_shared<SpectrumDescriptionHandle>();
     description->core->index = spectrum_index;
+    read_into(*description, [&] { description->core->read(h.core); });
     auto index = std::make_shared<SpectrumIndexHandle>();
-    index->reader = reader;
+    index->reader = std::move(reader);
     index->position = position;
-    description->core->read(h.core);
     index->spectrum_description = py::cast(description);
     return py::cast(index);
 }

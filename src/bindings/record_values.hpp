@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bindings/common_capi.hpp"
+#include "bindings/enum_class.hpp"
 #include "bindings/hash_fold.hpp"
 #include "format/enums.hpp"
 #include "records/range_value.hpp"
@@ -28,8 +29,7 @@ inline py::handle enum_class(const format::EnumClass& cls) {
     if (found != classes.end()) {
         return found->second;
     }
-    py::object obj =
-        py::module_::import(std::string(cls.module).c_str()).attr(std::string(cls.name).c_str());
+    py::object obj = py::module_::import(enum_module(cls)).attr(std::string(cls.name).c_str());
     PyObject* ptr = obj.release().ptr();
     classes.emplace(&cls, ptr);
     return ptr;

@@ -1,6 +1,11 @@
 // The failures of the core. Each kind mirrors one exception that a Python caller sees; the
 // bindings translate them in one place (src/bindings/error_translation.hpp), so the core never
 // needs Python headers.
+//
+// A format error carries the library's own message, which callers see unchanged. The other
+// kinds stand for failures the interpreter itself would report (a look-up beyond a list, a
+// short unpacking, an undecodable text): they carry what happened as data, and the translator
+// words them as the interpreter does. Their what() is a description for C++ callers only.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +14,10 @@
 #include <string>
 
 namespace vesk {
+
+namespace format {
+struct EnumClass;
+}
 
 // Base of everything the core throws on purpose.
 class Error : public std::runtime_error {
@@ -35,55 +44,90 @@ class ZstdError : public FormatError {
     using FormatError::FormatError;
 };
 
-// A stored integer with no member in its enumeration. The binding raises the ValueError of
-// the Python enumeration's own lookup, so the text is exactly the interpreter's.
+// The reader was asked for the file's format version before the file header handed it one:
+// the AttributeError of the reader's version field, which does not exist until then.
+class VersionNotSetError : public Error {
+  public:
+    VersionNotSetError() : Error("no format version read yet") {}
+};
+
+// A stored integer with no member in its enumeration: the ValueError of the Python
+// enumeration's own lookup.
 class EnumValueError : public Error {
   public:
-    EnumValueError(std::string module_name, std::string class_name, std::int64_t value)
-        : Error(std::to_string(value) + " is not a valid " + class_name),
-          module_name(std::move(module_name)),
-          class_name(std::move(class_name)),
-          value(value) {}
-    std::string module_name;
-    std::string class_name;
+    EnumValueError(const format::EnumClass& enum_class, std::int64_t value);
+    const format::EnumClass* enum_class;
     std::int64_t value;
 };
 
-// Python's IndexError (a lead byte looked at beyond the end of the data, a stored index out of
-// range).
+// What a failed look-up looked at; the interpreter words its IndexError after it.
+enum class IndexKind {
+    kByte,            // a byte of a byte string
+    kListItem,        // an element of a list, read
+    kListAssignment,  // an element of a list, assigned
+};
+
+// A look-up beyond the end of the data or outside a list: Python's IndexError.
 class IndexError : public Error {
   public:
-    using Error::Error;
+    explicit IndexError(IndexKind kind)
+        : Error(kind == IndexKind::kByte ? "byte look-up beyond the data"
+                                         : "list look-up outside the list"),
+          kind(kind) {}
+    IndexKind kind;
 };
 
-// Python's ValueError with a given text.
-class ValueError : public Error {
+// Fixed-width values unpacked from another number of bytes than they need: struct.error.
+class UnpackSizeError : public Error {
   public:
-    using Error::Error;
+    explicit UnpackSizeError(std::int64_t expected)
+        : Error("unpacking needs " + std::to_string(expected) + " bytes"), expected(expected) {}
+    std::int64_t expected;  // the byte count the unpacking needed
 };
 
-// Python's struct.error (a float unpacked from fewer bytes than its width).
-class StructError : public Error {
+// A byte computed outside 0..255: the ValueError of building bytes from it.
+class ByteValueError : public Error {
   public:
-    using Error::Error;
+    explicit ByteValueError(std::int64_t value)
+        : Error("byte value " + std::to_string(value) + " outside 0..255"), value(value) {}
+    std::int64_t value;
 };
 
-// Python's UnicodeDecodeError, with everything its constructor takes.
+// A date-time whose year lies outside 1..9999: the ValueError of building the datetime.
+class YearRangeError : public Error {
+  public:
+    explicit YearRangeError(std::int64_t year)
+        : Error("year " + std::to_string(year) + " outside 1..9999"), year(year) {}
+    std::int64_t year;
+};
+
+enum class TextEncoding { kAscii, kUtf8 };
+
+// Why a text could not be decoded.
+enum class TextFault {
+    kNotAscii,                 // an ASCII text holds a byte of 0x80 or more
+    kInvalidStartByte,         // no UTF-8 sequence starts with this byte
+    kInvalidContinuationByte,  // the byte cannot continue the sequence begun
+    kUnexpectedEnd,            // the text ends inside a sequence
+};
+
+// A stored text that is not valid in its encoding: Python's UnicodeDecodeError, with
+// everything its constructor takes.
 class TextDecodeError : public Error {
   public:
-    TextDecodeError(std::string encoding, std::string object, std::size_t start, std::size_t end,
-                    std::string reason)
-        : Error("'" + encoding + "' codec can't decode: " + reason),
-          encoding(std::move(encoding)),
+    TextDecodeError(TextEncoding encoding, std::string object, std::size_t start, std::size_t end,
+                    TextFault fault)
+        : Error("text not valid in its encoding at byte " + std::to_string(start)),
+          encoding(encoding),
           object(std::move(object)),
           start(start),
           end(end),
-          reason(std::move(reason)) {}
-    std::string encoding;
+          fault(fault) {}
+    TextEncoding encoding;
     std::string object;  // the whole byte string that was being decoded
     std::size_t start;
     std::size_t end;
-    std::string reason;
+    TextFault fault;
 };
 
 // An operating-system failure: becomes the OSError subclass that open() raises for the errno,
@@ -96,17 +140,17 @@ class OsError : public Error {
     std::string path;
 };
 
-// A float division by zero: Python's ZeroDivisionError("float division by zero"), as the
-// algorithms' float arithmetic raises it.
+// A float division by zero: Python's ZeroDivisionError, as the algorithms' float arithmetic
+// raises it.
 class ZeroDivisionError : public Error {
   public:
-    ZeroDivisionError() : Error("float division by zero") {}
+    ZeroDivisionError() : Error("division by zero") {}
 };
 
-// I/O on a file that has been closed: Python's ValueError, with the interpreter's text.
+// I/O on a file that has been closed: the ValueError of seeking a closed file.
 class ClosedFileError : public Error {
   public:
-    using Error::Error;
+    ClosedFileError() : Error("file closed") {}
 };
 
 }  // namespace vesk

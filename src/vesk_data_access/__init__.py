@@ -1,3 +1,3 @@
 """Read-only access to Vesk LC-MS data files."""
 
-__version__ = "0.1.0"
+from ._version import __version__

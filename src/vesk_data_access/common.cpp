@@ -693,7 +693,7 @@ const vesk::bindings::CommonApi common_api_table = {
 
 PyModuleDef common_module = {
     PyModuleDef_HEAD_INIT,
-    "vesk_data_access.common",
+    vesk::bindings::kPublicEnumModule,
     "The public value types and enumerations of vesk_data_access.",
     -1,
     nullptr,

@@ -670,7 +670,7 @@ void define_filter_option(py::module_& m) {
 
 PYBIND11_MODULE(qual, m) {
     namespace vq = vesk::bindings::qual;
-    vesk::bindings::register_record_translators();
+    vesk::bindings::register_error_translator();
 
     const auto bind = [&](const char* module, std::initializer_list<const char*> names) {
         py::module_ source = py::module_::import(module);

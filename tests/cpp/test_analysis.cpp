@@ -18,10 +18,11 @@
 #include "analysis/function_index_block.hpp"
 #include "analysis/qual_chromatograms.hpp"
 #include "analysis/spectrum_index_block.hpp"
+#include "blocks/window_sums.hpp"
 #include "errors.hpp"
 #include "format/enums.hpp"
+#include "io/memory_source.hpp"
 #include "io/reader.hpp"
-#include "temp_file.hpp"
 
 namespace {
 
@@ -133,11 +134,10 @@ Bytes spectrum_index_block(std::uint32_t count, const std::vector<std::vector<st
 }
 
 struct OpenFile {
-    explicit OpenFile(const Bytes& bytes)
-        : file(bytes.data), reader(vesk::io::FileSource(file.path())) {
+    explicit OpenFile(const Bytes& bytes) : data(bytes.data), reader(vesk::io::MemorySource(data)) {
         reader.set_version(3, 6, 0);
     }
-    vesk_test::TempFile file;
+    std::vector<std::uint8_t> data;
     vesk::io::Reader reader;
 };
 
@@ -569,6 +569,38 @@ void expect_same(const Point& a, const Point& b, const std::string& where) {
     EXPECT_EQ(bits(a.intensity), bits(b.intensity)) << where;
 }
 
+// The sums of a WindowSumSink fed `points` in chunks of `chunk`, each as {base x, sum}.
+std::vector<Point> sink_sums(const std::vector<Point>& points, const std::vector<Window>& windows,
+                             std::size_t chunk) {
+    std::vector<vesk::blocks::WindowSumSink::Bounds> bounds;
+    for (const Window& w : windows) {
+        bounds.push_back({w.min, w.max});
+    }
+    vesk::blocks::WindowSumSink sink;
+    sink.start(bounds);
+    std::vector<double> xs;
+    std::vector<double> ys;
+    for (std::size_t begin = 0; begin < points.size(); begin += chunk) {
+        xs.clear();
+        ys.clear();
+        for (std::size_t j = begin; j < std::min(points.size(), begin + chunk); ++j) {
+            xs.push_back(points[j].x);
+            ys.push_back(points[j].intensity);
+        }
+        // As the decoders do: the passed-over points are not handed on.
+        const std::size_t skipped = sink.passed_over(xs.data(), xs.size());
+        if (skipped < xs.size() &&
+            !sink.take(xs.data() + skipped, ys.data() + skipped, xs.size() - skipped)) {
+            break;
+        }
+    }
+    std::vector<Point> res;
+    for (const auto& s : sink.sums()) {
+        res.push_back(Point{s.base_x, s.sum});
+    }
+    return res;
+}
+
 TEST(Xic, ScanRules) {
     struct Case {
         const char* what;
@@ -590,16 +622,13 @@ TEST(Xic, ScanRules) {
     };
     for (const Case& c : cases) {
         expect_same(analysis::xic_scan(c.points, c.mz), c.expected, c.what);
-        if (analysis::ascending_x(c.points)) {
-            expect_same(analysis::xic_ascending(c.points, c.mz), c.expected, c.what);
-        }
+        expect_same(sink_sums(c.points, {c.mz}, c.points.size()).at(0), c.expected, c.what);
     }
-    EXPECT_FALSE(analysis::ascending_x(std::vector<Point>{{kNan, 1}}));
-    EXPECT_FALSE(analysis::ascending_x(std::vector<Point>{{1, 1}, {kNan, 1}, {2, 1}}));
-    EXPECT_TRUE(analysis::ascending_x(std::vector<Point>{{1, 1}, {1, 2}, {2, 1}}));
 }
 
-TEST(Xic, BinarySearchedWindowsEqualTheScan) {
+// Many windows summed at once while the points come in chunks, against the scan of each
+// window over the whole list, on ascending and on unordered points.
+TEST(Xic, WindowSumsEqualTheScanOfEachWindow) {
     std::mt19937 rng(12345);
     auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     // A coarse grid gives repeated x values and windows that start and end on points.
@@ -618,15 +647,26 @@ TEST(Xic, BinarySearchedWindowsEqualTheScan) {
     for (int round = 0; round < 3000; ++round) {
         std::vector<Point> points(static_cast<std::size_t>(pick(25)));
         for (Point& p : points) {
-            p = Point{pick(20) * 0.5, pick(5) == 0 ? value() : pick(7) - 2.0};
+            p = Point{pick(9) == 0 ? value() : pick(20) * 0.5,
+                      pick(5) == 0 ? value() : pick(7) - 2.0};
         }
-        std::sort(points.begin(), points.end(),
-                  [](const Point& a, const Point& b) { return a.x < b.x; });
-        ASSERT_TRUE(analysis::ascending_x(points));
-        for (int k = 0; k < 5; ++k) {
-            const Window w{value(), value()};
-            expect_same(analysis::xic_ascending(points, w), analysis::xic_scan(points, w),
-                        "round " + std::to_string(round));
+        if (round % 3 != 0) {
+            // NaN first, then ascending: a strict weak order even with NaN.
+            std::sort(points.begin(), points.end(), [](const Point& a, const Point& b) {
+                return std::isnan(b.x) ? false : std::isnan(a.x) || a.x < b.x;
+            });
+        }
+        std::vector<Window> windows(static_cast<std::size_t>(pick(6)));
+        for (Window& w : windows) {
+            w = Window{value(), value()};
+            if (pick(2) == 0 && !(w.min <= w.max)) {
+                std::swap(w.min, w.max);
+            }
+        }
+        const auto sums = sink_sums(points, windows, 1 + static_cast<std::size_t>(pick(8)));
+        for (std::size_t k = 0; k < windows.size(); ++k) {
+            expect_same(sums[k], analysis::xic_scan(points, windows[k]),
+                        "round " + std::to_string(round) + " window " + std::to_string(k));
         }
     }
 }

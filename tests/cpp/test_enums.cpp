@@ -75,10 +75,9 @@ TEST(EnumLookup, ErrorCarriesClassAndRawValue) {
         (void)vesk::format::check_enum_value(vesk::format::kVeskSymbols, 44);
         FAIL();
     } catch (const vesk::EnumValueError& e) {
-        EXPECT_EQ(e.module_name, "vesk_data_access._internal._enum");
-        EXPECT_EQ(e.class_name, "VeskSymbols");
+        // The binding looks the value up in the Python class, which words the error.
+        EXPECT_EQ(e.enum_class, &vesk::format::kVeskSymbols);
         EXPECT_EQ(e.value, 44);
-        EXPECT_STREQ(e.what(), "44 is not a valid VeskSymbols");
     }
 }
 

@@ -56,10 +56,10 @@ TEST(FloatArrays, UnpackAndSizeErrors) {
     try {
         unpack_float32(Bytes{0, 0, 0x80}, 1, out);
         FAIL();
-    } catch (const vesk::StructError& e) {
-        EXPECT_STREQ(e.what(), "unpack requires a buffer of 4 bytes");
+    } catch (const vesk::UnpackSizeError& e) {
+        EXPECT_EQ(e.expected, 4);  // the binding words it "unpack requires a buffer of 4 bytes"
     }
-    EXPECT_THROW(unpack_float64(Bytes(9, 0), 1, out), vesk::StructError);
+    EXPECT_THROW(unpack_float64(Bytes(9, 0), 1, out), vesk::UnpackSizeError);
 }
 
 TEST(CompressionReady, DecodeTable) {

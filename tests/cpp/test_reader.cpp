@@ -5,12 +5,15 @@
 
 #include "errors.hpp"
 #include "format/datetime.hpp"
+#include "io/memory_source.hpp"
+#include "io/file_source.hpp"
 #include "io/reader.hpp"
 #include "temp_file.hpp"
 
 namespace {
 
 using vesk::io::FileSource;
+using vesk::io::MemorySource;
 using vesk::io::Reader;
 using vesk_test::TempFile;
 
@@ -59,8 +62,7 @@ TEST(Reader, ValueCrossingTheWindowEndIsReadWhole) {
         data[at + i] = 0xFF;
     }
     data[at + 1] = 0xFE;
-    TempFile f(data);
-    Reader r{FileSource(f.path())};
+    Reader r{MemorySource(data)};
     r.set_buffer(static_cast<std::int64_t>(at));
     EXPECT_EQ(r.read_int64(), -2);
     EXPECT_EQ(r.origin_of_local_position(), static_cast<std::int64_t>(at));
@@ -68,8 +70,8 @@ TEST(Reader, ValueCrossingTheWindowEndIsReadWhole) {
 }
 
 TEST(Reader, ShortReadsAtTheEndAndLeadByteBeyondIt) {
-    TempFile f({0x05, 0xC2, 0x01});
-    Reader r{FileSource(f.path())};
+    const std::vector<std::uint8_t> data{0x05, 0xC2, 0x01};
+    Reader r{MemorySource(data)};
     EXPECT_TRUE(r.is_small_file());
     EXPECT_EQ(r.read_tiny_uint(), 5);
     EXPECT_EQ(r.read_int32(), 1);  // decoded from the one byte there is
@@ -77,13 +79,34 @@ TEST(Reader, ShortReadsAtTheEndAndLeadByteBeyondIt) {
     EXPECT_THROW((void)r.read_tiny_uint(), vesk::IndexError);
 }
 
-TEST(Reader, ClosedFileFailsOnlyWhenIoIsNeeded) {
-    TempFile f(pattern(300000));
-    Reader r{FileSource(f.path())};
-    r.source().close();
-    r.set_buffer(1000);  // inside the window: no I/O
-    EXPECT_EQ(r.local_position(), 1000);
-    EXPECT_THROW(r.set_buffer(290000), vesk::ClosedFileError);
+TEST(Reader, Utf8TextRefusesSurrogates) {
+    // 0xA8 0x03: a UTF-8 text of three bytes. U+D7FF is the last code point before the
+    // surrogates, U+D800 the first of them.
+    const std::vector<std::uint8_t> below{0xA8, 0x03, 0xED, 0x9F, 0xBF};
+    Reader ok{MemorySource(below)};
+    EXPECT_EQ(ok.read_string(), "\xED\x9F\xBF");
+    const std::vector<std::uint8_t> surrogate{0xA8, 0x03, 0xED, 0xA0, 0x80};
+    Reader r{MemorySource(surrogate)};
+    try {
+        (void)r.read_string();
+        FAIL() << "a surrogate was accepted";
+    } catch (const vesk::TextDecodeError& e) {
+        EXPECT_EQ(e.start, 0u);
+        EXPECT_EQ(e.end, 1u);
+    }
+}
+
+TEST(Reader, ClosedSourceFailsOnlyWhenIoIsNeeded) {
+    const std::vector<std::uint8_t> data = pattern(300000);
+    TempFile f(data);
+    Reader from_file{FileSource(f.path())};
+    Reader from_memory{MemorySource(data)};
+    for (Reader* r : {&from_file, &from_memory}) {
+        r->source().close();
+        r->set_buffer(1000);  // inside the window: no I/O
+        EXPECT_EQ(r->local_position(), 1000);
+        EXPECT_THROW(r->set_buffer(290000), vesk::ClosedFileError);
+    }
 }
 
 TEST(DateTime, TruncatedRoundedMillisecondsAndFields) {
@@ -114,7 +137,7 @@ TEST(DateTime, TruncatedRoundedMillisecondsAndFields) {
     EXPECT_EQ(f.year, 1969);
     EXPECT_EQ(f.second, 59);
     EXPECT_EQ(f.microsecond, 998500);
-    EXPECT_THROW((void)datetime_from_ticks(vesk::format::kTicksMask), vesk::ValueError);
+    EXPECT_THROW((void)datetime_from_ticks(vesk::format::kTicksMask), vesk::YearRangeError);
 }
 
 TEST(DateTime, MillisecondsMatchCorrectlyRoundedQuotient) {

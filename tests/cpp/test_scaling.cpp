@@ -9,6 +9,7 @@
 
 namespace {
 
+using vesk::format::decimal_text;
 using vesk::format::DecimalScale;
 using vesk::format::Int128;
 using vesk::format::scale_down;
@@ -47,6 +48,10 @@ const Case kCases[] = {
     {0, 500, 0.0},
     {9007199254740993, 22, 0x1.e392010175ee7p-21},
     {4503599627370497, 1, 0x1.999999999999bp+48},
+    // Just above a midpoint of doubles; a wider intermediate rounds it onto the midpoint, and
+    // then ties-to-even takes the neighbour below.
+    {big(1, 2049), 0, 0x1.0000000000001p+64},
+    {-big(1, 2049), 0, -0x1.0000000000001p+64},
 };
 
 void expect_same(double actual, double expected) {
@@ -78,6 +83,15 @@ TEST(Scaling, FastPathAgreesWithSlowPathAtItsLimits) {
             expect_same(scale_down(x, p), scale_down_slow(x, p));
         }
     }
+}
+
+TEST(DecimalText, WholeRangeOf128Bits) {
+    EXPECT_EQ(decimal_text(0), "0");
+    EXPECT_EQ(decimal_text(-1), "-1");
+    EXPECT_EQ(decimal_text(big(1, 0)), "18446744073709551616");
+    const Int128 most_negative = big(INT64_MIN, 0);
+    EXPECT_EQ(decimal_text(most_negative), "-170141183460469231731687303715884105728");
+    EXPECT_EQ(decimal_text(big(INT64_MAX, UINT64_MAX)), "170141183460469231731687303715884105727");
 }
 
 }  // namespace

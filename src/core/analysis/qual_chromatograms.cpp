@@ -6,27 +6,11 @@
 #include <limits>
 #include <numeric>
 
-#include "blocks/spectrum.hpp"
+#include "blocks/window_sums.hpp"
 
 namespace vesk::analysis {
 
 namespace {
-
-// One step of the scan of a window: the first of the largest intensities keeps the base.
-struct XicAccumulator {
-    double base_peak = -DBL_MAX;
-    double base_mz = 0.0;
-    double sum = 0.0;
-
-    void add(const Point& p) {
-        if (base_peak < p.intensity) {
-            base_peak = p.intensity;
-            base_mz = p.x;
-        }
-        sum += p.intensity;
-    }
-    [[nodiscard]] Point value() const { return Point{base_mz, sum}; }
-};
 
 SpectrumBasedPoint point_of(const records::SpectrumDescription& d, double intensity,
                             double base_x) {
@@ -67,7 +51,7 @@ bool has_class(std::span<const std::int32_t> spectrum_class,
 }
 
 Point xic_scan(std::span<const Point> points, Window mz) {
-    XicAccumulator acc;
+    blocks::WindowSum acc;
     for (const Point& p : points) {
         if (p.x < mz.min) {
             continue;
@@ -75,40 +59,9 @@ Point xic_scan(std::span<const Point> points, Window mz) {
         if (p.x > mz.max) {
             break;
         }
-        acc.add(p);
+        acc.add(p.x, p.intensity);
     }
-    return acc.value();
-}
-
-bool ascending_x(std::span<const Point> points) {
-    if (points.empty()) {
-        return true;
-    }
-    if (std::isnan(points[0].x)) {
-        return false;
-    }
-    for (std::size_t k = 1; k < points.size(); ++k) {
-        // False for a NaN on either side as well.
-        if (!(points[k - 1].x <= points[k].x)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-Point xic_ascending(std::span<const Point> points, Window mz) {
-    // The scan passes over the points below the window and stops at the first above it; on
-    // ascending x those are a prefix and a suffix, found with the scan's own comparisons (so a
-    // NaN bound behaves as in the scan: it neither skips nor stops).
-    const auto first = std::partition_point(points.begin(), points.end(),
-                                            [&](const Point& p) { return p.x < mz.min; });
-    const auto last =
-        std::partition_point(first, points.end(), [&](const Point& p) { return !(p.x > mz.max); });
-    XicAccumulator acc;
-    for (auto it = first; it != last; ++it) {
-        acc.add(*it);
-    }
-    return acc.value();
+    return Point{acc.base_x, acc.sum};
 }
 
 SpectrumTable::SpectrumTable(std::span<const structure::SpectrumIndexEntry> spectra,
@@ -205,33 +158,57 @@ std::vector<std::vector<SpectrumBasedPoint>> multiple_xic(
     std::span<const std::int32_t> spectrum_class, std::span<const XicRequest> requests) {
     std::vector<std::vector<SpectrumBasedPoint>> res(requests.size());
     const std::optional<Window> prefilter = prefilter_window(requests);
-    std::vector<Point> points;
+    // The requests by lower m/z bound, so that the windows of a spectrum come in the order the
+    // sink starts them.
+    std::vector<std::size_t> order(requests.size());
+    for (std::size_t j = 0; j < order.size(); ++j) {
+        order[j] = j;
+    }
+    const auto start_key = [&](std::size_t j) {
+        const double min = requests[j].mz.min;
+        return std::isnan(min) ? -std::numeric_limits<double>::infinity() : min;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return start_key(a) < start_key(b); });
+    blocks::WindowSumSink sink;
+    std::vector<blocks::WindowSumSink::Bounds> windows;
+    std::vector<std::size_t> serving;  // the request of each window
     for (std::size_t i = 0; i < spectra.size(); ++i) {
         const records::SpectrumDescription& d = *spectra[i].spectrum_description;
         if (!d.retention_time.has_value()) {
             continue;
         }
         const double rt = *d.retention_time;
-        const bool wanted = std::any_of(requests.begin(), requests.end(), [&](const XicRequest& r) {
-            return has_class(spectrum_class, r.class_matches, i);
-        });
-        if (!wanted || (prefilter && !prefilter->contains(rt))) {
+        if (prefilter && !prefilter->contains(rt)) {
             continue;
         }
-        reader.set_buffer(spectra[i].position);
-        blocks::read_spectrum(reader, points);
-        std::optional<bool> ascending;  // looked at once, when a request first needs it
-        for (std::size_t j = 0; j < requests.size(); ++j) {
+        // A spectrum that some request's condition selects is decoded, also when no request's
+        // own retention-time window holds it.
+        bool wanted = false;
+        windows.clear();
+        serving.clear();
+        for (const std::size_t j : order) {
             const XicRequest& r = requests[j];
-            if (!has_class(spectrum_class, r.class_matches, i) ||
-                (r.retention_time && !r.retention_time->contains(rt))) {
+            if (!has_class(spectrum_class, r.class_matches, i)) {
                 continue;
             }
-            if (!ascending.has_value()) {
-                ascending = ascending_x(points);
+            wanted = true;
+            if (!r.retention_time || r.retention_time->contains(rt)) {
+                windows.push_back({r.mz.min, r.mz.max});
+                serving.push_back(j);
             }
-            const Point v = *ascending ? xic_ascending(points, r.mz) : xic_scan(points, r.mz);
-            res[j].push_back(point_of(d, v.intensity, v.x));
+        }
+        if (!wanted) {
+            continue;
+        }
+        // Read whole even when no window is left for it, so a damaged spectrum fails the call
+        // as its decoding does.
+        reader.set_buffer(spectra[i].position);
+        sink.start(windows);
+        blocks::sum_windows(reader, sink);
+        const std::vector<blocks::WindowSum>& sums = sink.sums();
+        for (std::size_t k = 0; k < serving.size(); ++k) {
+            res[serving[k]].push_back(point_of(d, sums[k].sum, sums[k].base_x));
         }
     }
     return res;

@@ -40,11 +40,6 @@ struct Window {
 // above it ends the scan, every point in between is summed in order; the base x is the x of the
 // first point of the largest intensity (0.0 when none is summed).
 [[nodiscard]] Point xic_scan(std::span<const Point> points, Window mz);
-// True when no x is NaN and none is smaller than the one before it.
-[[nodiscard]] bool ascending_x(std::span<const Point> points);
-// For points with ascending_x, the result of xic_scan bit for bit, found by binary search and
-// a sum over the points inside the window only (same points, same order of addition).
-[[nodiscard]] Point xic_ascending(std::span<const Point> points, Window mz);
 
 // What the traces and the nearest-spectrum search read of the spectra that have a retention
 // time, gathered from the descriptions once: walking thousands of descriptions behind their

@@ -6,8 +6,10 @@
 
 #include "blocks/add_zero.hpp"
 #include "blocks/block_reading.hpp"
+#include "blocks/emit.hpp"
 #include "blocks/packed_view.hpp"
 #include "blocks/point_sink.hpp"
+#include "blocks/window_sums.hpp"
 #include "format/scaling.hpp"
 
 namespace vesk::blocks {
@@ -91,15 +93,6 @@ struct SummedSteps64 {
         for (std::size_t j = 0; j < k; ++j) {
             sum += steps[begin + j];
             out[j] = scale.wide(sum);
-        }
-    }
-};
-
-struct StoredFloats {
-    Float32View values;
-    void fill(std::size_t begin, std::size_t k, double* out) const {
-        for (std::size_t j = 0; j < k; ++j) {
-            out[j] = values[begin + j];
         }
     }
 };
@@ -234,30 +227,6 @@ struct VectorIntensities {
     }
 };
 
-// Fills the points chunk by chunk into the sink until it has them all or wants no more.
-// Intensity sources hold no state, so they can be asked for any stretch of points.
-template <typename Sink, typename Mz, typename Intensity>
-void emit(Sink& sink, std::int64_t count, Mz&& mz, const Intensity& intensity) {
-    const auto n = static_cast<std::size_t>(count);
-    sink.reserve(n);
-    double xs[kChunkPoints];
-    double ys[kChunkPoints];
-    for (std::size_t begin = 0; begin < n; begin += kChunkPoints) {
-        const std::size_t k = std::min(kChunkPoints, n - begin);
-        // Every m/z is computed (the sources keep running sums); the intensities only of the
-        // points the sink looks at.
-        mz.fill(begin, k, xs);
-        const std::size_t skipped = sink.passed_over(xs, k);
-        if (skipped == k) {
-            continue;
-        }
-        intensity.fill(begin + skipped, k - skipped, ys);
-        if (!sink.take(xs + skipped, ys, k - skipped)) {
-            return;
-        }
-    }
-}
-
 // Vector accessors of the zero-point rebuilding; a missing element fails as the look-up of a
 // list element does.
 struct VectorZeroOps {
@@ -270,29 +239,29 @@ struct VectorZeroOps {
     [[nodiscard]] std::size_t filtered_size() const { return filtered_count; }
     [[nodiscard]] std::int64_t filtered_step(std::size_t i) const {
         if (i >= filtered_count) {
-            throw IndexError("list index out of range");
+            throw IndexError(IndexKind::kListItem);
         }
         return filtered[i];
     }
     void set_step(std::size_t c, Int128 value) {
         if (c >= steps.size()) {
-            throw IndexError("list assignment index out of range");
+            throw IndexError(IndexKind::kListAssignment);
         }
         // Steps are int32 values and d: every rebuilt step fits 64 bits.
         steps[c] = static_cast<std::int64_t>(value);
     }
     void set_zero_intensity(std::size_t c) {
         if (c >= intensities.size()) {
-            throw IndexError("list assignment index out of range");
+            throw IndexError(IndexKind::kListAssignment);
         }
         intensities[c] = 0;
     }
     void copy_intensity(std::size_t c, std::size_t i) {
         if (i >= filtered_count) {
-            throw IndexError("list index out of range");
+            throw IndexError(IndexKind::kListItem);
         }
         if (c >= intensities.size()) {
-            throw IndexError("list assignment index out of range");
+            throw IndexError(IndexKind::kListAssignment);
         }
         intensities[c] = stored.wide ? stored.wide_values[i] : stored.narrow_values[i];
     }
@@ -319,7 +288,7 @@ void read_zstd_efficient_spectrum(io::Reader& reader, Sink& sink) {
     const bool wide_intensity = option == 1 || option == 3 || option == 5 || option == 7;
     const bool scaled = option >= 4;
     if (option == 2 || option == 3) {
-        StoredFloats mz{Float32View(reader, n, s.bytes_a)};
+        Float32View mz(reader, n, s.bytes_a);
         const Intensities in(reader, n, wide_intensity, scaled, intensity_power, s.bytes_b);
         emit(sink, n, mz, in);
     } else if (option == 6 || option == 7) {
@@ -410,7 +379,7 @@ void read_efficient_agilent_spectrum(io::Reader& reader, Sink& sink) {
     {
         const auto bytes = reader.get_bytes(80);
         if (bytes.size() != 80) {
-            format::throw_unpack_size(80);
+            throw UnpackSizeError(80);
         }
         std::memcpy(coefficients, bytes.data(), 80);
     }
@@ -433,6 +402,7 @@ void read_efficient_agilent_spectrum(io::Reader& reader, Sink& sink) {
     template void read_efficient_agilent_spectrum<Sink>(io::Reader&, Sink&);
 VESK_INSTANTIATE_EFFICIENT(VectorSink)
 VESK_INSTANTIATE_EFFICIENT(GatherSink)
+VESK_INSTANTIATE_EFFICIENT(WindowSumSink)
 #undef VESK_INSTANTIATE_EFFICIENT
 
 void read_zstd_efficient_spectrum(io::Reader& reader, std::vector<Point>& out) {

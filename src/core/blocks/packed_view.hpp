@@ -35,7 +35,7 @@ class PlanarView {
     PlanarView(io::Reader& reader, std::int64_t n, std::vector<std::uint8_t>& keep) {
         const std::span<const std::uint8_t> bytes = take_bytes(reader, Width * n, keep);
         if (static_cast<std::uint64_t>(n) > bytes.size() / Width) {
-            throw IndexError("index out of range");
+            throw IndexError(IndexKind::kByte);
         }
         data_ = bytes.data();
         n_ = static_cast<std::size_t>(n);
@@ -75,26 +75,39 @@ class PlanarView {
 using Planar32 = PlanarView<std::int32_t, 4>;
 using Planar64 = PlanarView<std::int64_t, 8>;
 
-// n raw little-endian float32 values; any other byte count fails as unpacking n values does.
-class Float32View {
+// n raw little-endian float32 or float64 values; any other byte count fails as unpacking n
+// values does.
+template <typename F>
+class FloatView {
   public:
-    Float32View() = default;
-    Float32View(io::Reader& reader, std::int64_t n, std::vector<std::uint8_t>& keep) {
-        const std::span<const std::uint8_t> bytes = take_bytes(reader, 4 * n, keep);
-        if (bytes.size() != static_cast<std::size_t>(4 * n)) {
-            format::throw_unpack_size(4 * n);
+    FloatView() = default;
+    FloatView(io::Reader& reader, std::int64_t n, std::vector<std::uint8_t>& keep) {
+        const auto size = static_cast<std::int64_t>(sizeof(F)) * n;
+        const std::span<const std::uint8_t> bytes = take_bytes(reader, size, keep);
+        if (bytes.size() != static_cast<std::size_t>(size)) {
+            throw UnpackSizeError(size);
         }
         data_ = bytes.data();
     }
 
     [[nodiscard]] double operator[](std::size_t i) const {
-        float value;
-        std::memcpy(&value, data_ + 4 * i, 4);
+        F value;
+        std::memcpy(&value, data_ + sizeof(F) * i, sizeof(F));
         return value;
+    }
+
+    // Values [begin, begin + k) into out, as a source of points' values.
+    void fill(std::size_t begin, std::size_t k, double* out) const {
+        for (std::size_t j = 0; j < k; ++j) {
+            out[j] = (*this)[begin + j];
+        }
     }
 
   private:
     const std::uint8_t* data_ = nullptr;
 };
+
+using Float32View = FloatView<float>;
+using Float64View = FloatView<double>;
 
 }  // namespace vesk::blocks

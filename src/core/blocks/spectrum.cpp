@@ -4,7 +4,10 @@
 
 #include "blocks/block_reading.hpp"
 #include "blocks/efficient_spectrum.hpp"
+#include "blocks/emit.hpp"
+#include "blocks/packed_view.hpp"
 #include "blocks/point_sink.hpp"
+#include "blocks/window_sums.hpp"
 
 namespace vesk::blocks {
 
@@ -12,22 +15,20 @@ namespace {
 
 using format::VeskSymbol;
 
-// n, then n m/z values and n intensities, float32 or float64.
-void read_point_arrays(io::Reader& reader, bool doubles, std::vector<Point>& points) {
+// n, then n m/z values and n intensities, float32 or float64, handed to the sink as stored
+// (both arrays are taken first, so a short block fails before any point exists).
+template <typename Sink>
+void read_point_arrays(io::Reader& reader, bool doubles, Sink& sink) {
     const std::int64_t n = read_point_count(reader);
     Scratch& s = scratch();
     if (doubles) {
-        read_float64_array(reader, n, s.double_a);
-        read_float64_array(reader, n, s.double_b);
+        const Float64View mz(reader, n, s.bytes_a);
+        const Float64View intensities(reader, n, s.bytes_b);
+        emit(sink, n, mz, intensities);
     } else {
-        read_float32_array(reader, n, s.double_a);
-        read_float32_array(reader, n, s.double_b);
-    }
-    const std::size_t base = points.size();
-    points.resize(base + static_cast<std::size_t>(n));
-    Point* out = points.data() + base;
-    for (std::size_t j = 0; j < static_cast<std::size_t>(n); ++j) {
-        out[j] = Point{s.double_a[j], s.double_b[j]};
+        const Float32View mz(reader, n, s.bytes_a);
+        const Float32View intensities(reader, n, s.bytes_b);
+        emit(sink, n, mz, intensities);
     }
 }
 
@@ -68,14 +69,13 @@ template <typename Sink>
 bool read_spectrum_segment(io::Reader& reader, VeskSymbol symbol, Sink& sink) {
     switch (symbol) {
         case VeskSymbol::SPECTRUM_NO_COMPRESSION:
-            read_point_arrays(reader, false, sink.whole());
-            return sink.flush();
+            read_point_arrays(reader, false, sink);
+            return !sink.stopped();
         case VeskSymbol::SPECTRUM_ZSTD_COMPRESSION:
         case VeskSymbol::SPECTRUM_ZSTD_COMPRESSION_WITH_DOUBLE:
             reader.set_decompressed_buffer();
             read_point_arrays(reader, symbol == VeskSymbol::SPECTRUM_ZSTD_COMPRESSION_WITH_DOUBLE,
-                              sink.whole());
-            (void)sink.flush();
+                              sink);
             break;
         case VeskSymbol::SPECTRUM_MZ_AND_ZSTD_COMPRESSION:
         case VeskSymbol::SPECTRUM_BY_SCIEX_FORMAT:
@@ -113,6 +113,7 @@ bool read_spectrum_segment(io::Reader& reader, VeskSymbol symbol, Sink& sink) {
 
 template bool read_spectrum_segment<VectorSink>(io::Reader&, VeskSymbol, VectorSink&);
 template bool read_spectrum_segment<GatherSink>(io::Reader&, VeskSymbol, GatherSink&);
+template bool read_spectrum_segment<WindowSumSink>(io::Reader&, VeskSymbol, WindowSumSink&);
 
 void read_spectrum(io::Reader& reader, std::vector<Point>& out) {
     out.clear();

@@ -81,7 +81,7 @@ DateTimeFields datetime_from_ticks(std::uint64_t ticks) {
     DateTimeFields f{};
     civil_from_days(days, f.year, f.month, f.day);
     if (f.year < 1 || f.year > 9999) {
-        throw ValueError("year " + std::to_string(f.year) + " is out of range");
+        throw YearRangeError(f.year);
     }
     f.hour = static_cast<int>(in_day / 3600);
     f.minute = static_cast<int>(in_day % 3600 / 60);

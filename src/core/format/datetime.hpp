@@ -28,8 +28,8 @@ struct DateTimeFields {
 // The UTC clock fields of the ticks. The whole seconds come from the milliseconds since 1970
 // computed as a correctly rounded double quotient truncated toward zero (so a tick count in
 // the last few ticks of a second may round into the next second), floor-divided by 1000; the
-// microseconds come from the exact ticks. Throws ValueError("year N is out of range") for a
-// year the calendar type cannot hold (1 to 9999), as the interpreter's datetime does.
+// microseconds come from the exact ticks. Throws YearRangeError for a year the calendar type
+// cannot hold (1 to 9999), as the interpreter's datetime does.
 [[nodiscard]] DateTimeFields datetime_from_ticks(std::uint64_t ticks);
 
 // Milliseconds since 1970 as the first step above computes them (exposed for tests).

@@ -1,71 +1,21 @@
 #include "format/enums.hpp"
 
+#include <string>
+
 #include "errors.hpp"
 
 namespace vesk::format {
 
 namespace {
 
-constexpr EnumMember kVeskSymbolsMembers[] = {
-    {"NONE", 0},
-    {"START_OF_VESK", 1},
-    {"LIMIT_OF_VESK", 2},
-    {"BEGIN_OF_VESK_DESCRIPTION", 3},
-    {"END_OF_VESK_DESCRIPTION", 4},
-    {"BEGIN_OF_CONVERSION_OPTION", 6},
-    {"END_OF_CONVERSION_OPTION", 7},
-    {"GLOBAL_JUMP_TABLE", 10},
-    {"BEGIN_OF_SPECTRUM", 13},
-    {"END_OF_SPECTRUM", 14},
-    {"BEGIN_OF_CHROMATOGRAM", 15},
-    {"END_OF_CHROMATOGRAM", 16},
-    {"BEGIN_OF_MEASUREMENT_INDEX_BLOCK", 20},
-    {"END_OF_MEASUREMENT_INDEX_BLOCK", 21},
-    {"BEGIN_OF_MEASUREMENT_DESCRIPTION", 22},
-    {"END_OF_MEASUREMENT_DESCRIPTION", 23},
-    {"BEGIN_OF_FUNCTION_INDEX_BLOCK", 26},
-    {"END_OF_FUNCTION_INDEX_BLOCK", 27},
-    {"BEGIN_OF_FUNCTION_DESCRIPTION", 28},
-    {"END_OF_FUNCTION_DESCRIPTION", 29},
-    {"BEGIN_OF_SPECTRUM_DESCRIPTION", 30},
-    {"END_OF_SPECTRUM_DESCRIPTION", 31},
-    {"BEGIN_OF_SPECTRUM_INDEX_BLOCK", 32},
-    {"END_OF_SPECTRUM_INDEX_BLOCK", 33},
-    {"BEGIN_OF_ACQUISITION_CONDITION", 34},
-    {"END_OF_ACQUISITION_CONDITION", 35},
-    {"BEGIN_OF_ADDITIONAL_CONDITION", 36},
-    {"END_OF_ADDITIONAL_CONDITION", 37},
-    {"SPECTRUM_NO_COMPRESSION", 40},
-    {"SPECTRUM_ZSTD_COMPRESSION", 41},
-    {"SPECTRUM_MZ_AND_ZSTD_COMPRESSION", 42},
-    {"SPECTRUM_BY_SCIEX_FORMAT", 43},
-    {"CHROMATOGRAM_NO_COMPRESSION", 45},
-    {"CHROMATOGRAM_ZSTD_COMPRESSION", 46},
-    {"CHROMATOGRAM_ZSTD_EFFICIENT_COMPRESSION", 47},
-    {"SPECTRUM_ZSTD_COMPRESSION_WITH_DOUBLE", 50},
-    {"DAD_INTENSITIES_INSTEAD_OF_SPECTRUM", 51},
-    {"SPECTRUM_ZSTD_EFFICIENT_COMPRESSION", 52},
-    {"SPECTRUM_MZ_AND_ZSTD_EFFICIENT_COMPRESSION", 53},
-    {"SPECTRUM_BY_SCIEX_FORMAT_EFFICIENT_COMPRESSION", 54},
-    {"DAD_INTENSITIES_ZSTD_EFFICIENT_COMPRESSION", 55},
-    {"SPECTRUM_BY_AGILENT_FORMAT_EFFICIENT_COMPRESSION", 56},
-};
-constexpr EnumMember kDetectorTypesMembers[] = {
-    {"NA", 0},
-    {"MS", 1},
-    {"DAD", 2},
-    {"ANALOG", 3},
-};
+#define VESK_MEMBER(name, value) {#name, value},
+constexpr EnumMember kVeskSymbolsMembers[] = {VESK_SYMBOLS(VESK_MEMBER)};
+constexpr EnumMember kDetectorTypesMembers[] = {VESK_DETECTOR_TYPES(VESK_MEMBER)};
 constexpr EnumMember kVendorSpecificAdditionalConditionTypesMembers[] = {
-    {"AGILENT_MASS_HUNTER", 0},           {"SCIEX_ANALYST", 1},    {"SHIMADZU_IO_MODULE", 2},
-    {"THERMO_FISHER_RAW_FILE_READER", 3}, {"WATERS_MASS_LYNX", 4},
-};
-constexpr EnumMember kTripleQScanTypesMembers[] = {
-    {"PRECURSOR", 0},
-    {"PRODUCT", 1},
-    {"NEUTRAL_LOSS", 2},
-    {"NEUTRAL_GAIN", 3},
-};
+    VESK_VENDOR_SPECIFIC_ADDITIONAL_CONDITION_TYPES(VESK_MEMBER)};
+constexpr EnumMember kTripleQScanTypesMembers[] = {VESK_TRIPLE_Q_SCAN_TYPES(VESK_MEMBER)};
+#undef VESK_MEMBER
+
 constexpr EnumMember kCompoundTypesMembers[] = {
     {"UNKNOWN", 0},
     {"ISTD", 1},
@@ -97,21 +47,19 @@ constexpr EnumMember kAnalysisTypesMembers[] = {
 
 }  // namespace
 
-const EnumClass kVeskSymbols = {kEnumModule, "VeskSymbols", false, kVeskSymbolsMembers};
-const EnumClass kDetectorTypes = {kEnumModule, "DetectorTypes", false, kDetectorTypesMembers};
+const EnumClass kVeskSymbols = {"VeskSymbols", false, kVeskSymbolsMembers};
+const EnumClass kDetectorTypes = {"DetectorTypes", false, kDetectorTypesMembers};
 const EnumClass kVendorSpecificAdditionalConditionTypes = {
-    kEnumModule, "VendorSpecificAdditionalConditionTypes", false,
+    "VendorSpecificAdditionalConditionTypes", false,
     kVendorSpecificAdditionalConditionTypesMembers};
-const EnumClass kTripleQScanTypes = {kEnumModule, "TripleQScanTypes", false,
-                                     kTripleQScanTypesMembers};
-const EnumClass kCompoundTypes = {kCommonModule, "CompoundTypes", true, kCompoundTypesMembers};
-const EnumClass kInstrumentManufacturers = {kCommonModule, "InstrumentManufacturers", false,
+const EnumClass kTripleQScanTypes = {"TripleQScanTypes", false, kTripleQScanTypesMembers};
+const EnumClass kCompoundTypes = {"CompoundTypes", true, kCompoundTypesMembers};
+const EnumClass kInstrumentManufacturers = {"InstrumentManufacturers", false,
                                             kInstrumentManufacturersMembers};
-const EnumClass kPolarityTypes = {kCommonModule, "PolarityTypes", true, kPolarityTypesMembers};
-const EnumClass kQuanAnalysisTypes = {kCommonModule, "QuanAnalysisTypes", true,
-                                      kQuanAnalysisTypesMembers};
-const EnumClass kSpectrumTypes = {kCommonModule, "SpectrumTypes", true, kSpectrumTypesMembers};
-const EnumClass kAnalysisTypes = {kCommonModule, "AnalysisTypes", true, kAnalysisTypesMembers};
+const EnumClass kPolarityTypes = {"PolarityTypes", true, kPolarityTypesMembers};
+const EnumClass kQuanAnalysisTypes = {"QuanAnalysisTypes", true, kQuanAnalysisTypesMembers};
+const EnumClass kSpectrumTypes = {"SpectrumTypes", true, kSpectrumTypesMembers};
+const EnumClass kAnalysisTypes = {"AnalysisTypes", true, kAnalysisTypesMembers};
 
 std::optional<std::int64_t> EnumClass::lookup(std::int64_t value) const {
     for (const EnumMember& m : members) {
@@ -148,9 +96,18 @@ std::optional<std::int64_t> EnumClass::lookup(std::int64_t value) const {
 std::int64_t check_enum_value(const EnumClass& cls, std::int64_t value) {
     std::optional<std::int64_t> member = cls.lookup(value);
     if (!member) {
-        throw EnumValueError(std::string(cls.module), std::string(cls.name), value);
+        throw EnumValueError(cls, value);
     }
     return *member;
 }
 
 }  // namespace vesk::format
+
+namespace vesk {
+
+EnumValueError::EnumValueError(const format::EnumClass& enum_class, std::int64_t value)
+    : Error(std::string(enum_class.name) + " has no member of value " + std::to_string(value)),
+      enum_class(&enum_class),
+      value(value) {}
+
+}  // namespace vesk

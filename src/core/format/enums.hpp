@@ -16,73 +16,87 @@ struct EnumMember {
     std::int64_t value;
 };
 
+// The enumerations of the file format, each one list of names and values in definition order.
+// The C++ enumeration below and the member table of enums.cpp are both made from the list, so
+// a member is written once for both languages.
+#define VESK_SYMBOLS(X)                                   \
+    X(NONE, 0)                                            \
+    X(START_OF_VESK, 1)                                   \
+    X(LIMIT_OF_VESK, 2)                                   \
+    X(BEGIN_OF_VESK_DESCRIPTION, 3)                       \
+    X(END_OF_VESK_DESCRIPTION, 4)                         \
+    X(BEGIN_OF_CONVERSION_OPTION, 6)                      \
+    X(END_OF_CONVERSION_OPTION, 7)                        \
+    X(GLOBAL_JUMP_TABLE, 10)                              \
+    X(BEGIN_OF_SPECTRUM, 13)                              \
+    X(END_OF_SPECTRUM, 14)                                \
+    X(BEGIN_OF_CHROMATOGRAM, 15)                          \
+    X(END_OF_CHROMATOGRAM, 16)                            \
+    X(BEGIN_OF_MEASUREMENT_INDEX_BLOCK, 20)               \
+    X(END_OF_MEASUREMENT_INDEX_BLOCK, 21)                 \
+    X(BEGIN_OF_MEASUREMENT_DESCRIPTION, 22)               \
+    X(END_OF_MEASUREMENT_DESCRIPTION, 23)                 \
+    X(BEGIN_OF_FUNCTION_INDEX_BLOCK, 26)                  \
+    X(END_OF_FUNCTION_INDEX_BLOCK, 27)                    \
+    X(BEGIN_OF_FUNCTION_DESCRIPTION, 28)                  \
+    X(END_OF_FUNCTION_DESCRIPTION, 29)                    \
+    X(BEGIN_OF_SPECTRUM_DESCRIPTION, 30)                  \
+    X(END_OF_SPECTRUM_DESCRIPTION, 31)                    \
+    X(BEGIN_OF_SPECTRUM_INDEX_BLOCK, 32)                  \
+    X(END_OF_SPECTRUM_INDEX_BLOCK, 33)                    \
+    X(BEGIN_OF_ACQUISITION_CONDITION, 34)                 \
+    X(END_OF_ACQUISITION_CONDITION, 35)                   \
+    X(BEGIN_OF_ADDITIONAL_CONDITION, 36)                  \
+    X(END_OF_ADDITIONAL_CONDITION, 37)                    \
+    X(SPECTRUM_NO_COMPRESSION, 40)                        \
+    X(SPECTRUM_ZSTD_COMPRESSION, 41)                      \
+    X(SPECTRUM_MZ_AND_ZSTD_COMPRESSION, 42)               \
+    X(SPECTRUM_BY_SCIEX_FORMAT, 43)                       \
+    X(CHROMATOGRAM_NO_COMPRESSION, 45)                    \
+    X(CHROMATOGRAM_ZSTD_COMPRESSION, 46)                  \
+    X(CHROMATOGRAM_ZSTD_EFFICIENT_COMPRESSION, 47)        \
+    X(SPECTRUM_ZSTD_COMPRESSION_WITH_DOUBLE, 50)          \
+    X(DAD_INTENSITIES_INSTEAD_OF_SPECTRUM, 51)            \
+    X(SPECTRUM_ZSTD_EFFICIENT_COMPRESSION, 52)            \
+    X(SPECTRUM_MZ_AND_ZSTD_EFFICIENT_COMPRESSION, 53)     \
+    X(SPECTRUM_BY_SCIEX_FORMAT_EFFICIENT_COMPRESSION, 54) \
+    X(DAD_INTENSITIES_ZSTD_EFFICIENT_COMPRESSION, 55)     \
+    X(SPECTRUM_BY_AGILENT_FORMAT_EFFICIENT_COMPRESSION, 56)
+
+// clang-format off
+#define VESK_DETECTOR_TYPES(X) \
+    X(NA, 0)                   \
+    X(MS, 1)                   \
+    X(DAD, 2)                  \
+    X(ANALOG, 3)
+
+#define VESK_VENDOR_SPECIFIC_ADDITIONAL_CONDITION_TYPES(X) \
+    X(AGILENT_MASS_HUNTER, 0)                              \
+    X(SCIEX_ANALYST, 1)                                    \
+    X(SHIMADZU_IO_MODULE, 2)                               \
+    X(THERMO_FISHER_RAW_FILE_READER, 3)                    \
+    X(WATERS_MASS_LYNX, 4)
+
+#define VESK_TRIPLE_Q_SCAN_TYPES(X) \
+    X(PRECURSOR, 0)                 \
+    X(PRODUCT, 1)                   \
+    X(NEUTRAL_LOSS, 2)              \
+    X(NEUTRAL_GAIN, 3)
+// clang-format on
+
+#define VESK_ENUMERATOR(name, value) name = value,
 // Marker symbols and block encodings of the file.
-enum class VeskSymbol : std::uint16_t {
-    NONE = 0,
-    START_OF_VESK = 1,
-    LIMIT_OF_VESK = 2,
-    BEGIN_OF_VESK_DESCRIPTION = 3,
-    END_OF_VESK_DESCRIPTION = 4,
-    BEGIN_OF_CONVERSION_OPTION = 6,
-    END_OF_CONVERSION_OPTION = 7,
-    GLOBAL_JUMP_TABLE = 10,
-    BEGIN_OF_SPECTRUM = 13,
-    END_OF_SPECTRUM = 14,
-    BEGIN_OF_CHROMATOGRAM = 15,
-    END_OF_CHROMATOGRAM = 16,
-    BEGIN_OF_MEASUREMENT_INDEX_BLOCK = 20,
-    END_OF_MEASUREMENT_INDEX_BLOCK = 21,
-    BEGIN_OF_MEASUREMENT_DESCRIPTION = 22,
-    END_OF_MEASUREMENT_DESCRIPTION = 23,
-    BEGIN_OF_FUNCTION_INDEX_BLOCK = 26,
-    END_OF_FUNCTION_INDEX_BLOCK = 27,
-    BEGIN_OF_FUNCTION_DESCRIPTION = 28,
-    END_OF_FUNCTION_DESCRIPTION = 29,
-    BEGIN_OF_SPECTRUM_DESCRIPTION = 30,
-    END_OF_SPECTRUM_DESCRIPTION = 31,
-    BEGIN_OF_SPECTRUM_INDEX_BLOCK = 32,
-    END_OF_SPECTRUM_INDEX_BLOCK = 33,
-    BEGIN_OF_ACQUISITION_CONDITION = 34,
-    END_OF_ACQUISITION_CONDITION = 35,
-    BEGIN_OF_ADDITIONAL_CONDITION = 36,
-    END_OF_ADDITIONAL_CONDITION = 37,
-    SPECTRUM_NO_COMPRESSION = 40,
-    SPECTRUM_ZSTD_COMPRESSION = 41,
-    SPECTRUM_MZ_AND_ZSTD_COMPRESSION = 42,
-    SPECTRUM_BY_SCIEX_FORMAT = 43,
-    CHROMATOGRAM_NO_COMPRESSION = 45,
-    CHROMATOGRAM_ZSTD_COMPRESSION = 46,
-    CHROMATOGRAM_ZSTD_EFFICIENT_COMPRESSION = 47,
-    SPECTRUM_ZSTD_COMPRESSION_WITH_DOUBLE = 50,
-    DAD_INTENSITIES_INSTEAD_OF_SPECTRUM = 51,
-    SPECTRUM_ZSTD_EFFICIENT_COMPRESSION = 52,
-    SPECTRUM_MZ_AND_ZSTD_EFFICIENT_COMPRESSION = 53,
-    SPECTRUM_BY_SCIEX_FORMAT_EFFICIENT_COMPRESSION = 54,
-    DAD_INTENSITIES_ZSTD_EFFICIENT_COMPRESSION = 55,
-    SPECTRUM_BY_AGILENT_FORMAT_EFFICIENT_COMPRESSION = 56,
-};
-
-enum class DetectorType : std::uint8_t { NA = 0, MS = 1, DAD = 2, ANALOG = 3 };
-
+enum class VeskSymbol : std::uint16_t { VESK_SYMBOLS(VESK_ENUMERATOR) };
+enum class DetectorType : std::uint8_t { VESK_DETECTOR_TYPES(VESK_ENUMERATOR) };
 enum class VendorSpecificAdditionalConditionType : std::uint8_t {
-    AGILENT_MASS_HUNTER = 0,
-    SCIEX_ANALYST = 1,
-    SHIMADZU_IO_MODULE = 2,
-    THERMO_FISHER_RAW_FILE_READER = 3,
-    WATERS_MASS_LYNX = 4,
+    VESK_VENDOR_SPECIFIC_ADDITIONAL_CONDITION_TYPES(VESK_ENUMERATOR)
 };
+enum class TripleQScanType : std::uint8_t { VESK_TRIPLE_Q_SCAN_TYPES(VESK_ENUMERATOR) };
+#undef VESK_ENUMERATOR
 
-enum class TripleQScanType : std::uint8_t {
-    PRECURSOR = 0,
-    PRODUCT = 1,
-    NEUTRAL_LOSS = 2,
-    NEUTRAL_GAIN = 3,
-};
-
-// One enumeration class as Python sees it: where it lives, what it is called, whether it is a
-// bit-flag class, and its members in definition order.
+// One enumeration class: its name, whether it is a bit-flag class, and its members in
+// definition order. Which Python module holds the class is the bindings' business.
 struct EnumClass {
-    std::string_view module;
     std::string_view name;
     bool is_flag;
     std::span<const EnumMember> members;
@@ -97,9 +111,6 @@ struct EnumClass {
     [[nodiscard]] bool admits(std::int64_t value) const { return lookup(value).has_value(); }
 };
 
-inline constexpr std::string_view kEnumModule = "vesk_data_access._internal._enum";
-inline constexpr std::string_view kCommonModule = "vesk_data_access.common";
-
 // The member tables. Defined in enums.cpp.
 extern const EnumClass kVeskSymbols;
 extern const EnumClass kDetectorTypes;
@@ -112,7 +123,7 @@ extern const EnumClass kQuanAnalysisTypes;
 extern const EnumClass kSpectrumTypes;
 extern const EnumClass kAnalysisTypes;
 
-// The classes of each module in the order the module defines them.
+// The enumerations of the file format and the public ones, each in definition order.
 inline constexpr std::array<const EnumClass*, 4> kFormatEnums = {
     &kVeskSymbols, &kDetectorTypes, &kVendorSpecificAdditionalConditionTypes, &kTripleQScanTypes};
 inline constexpr std::array<const EnumClass*, 6> kPublicEnums = {

@@ -17,7 +17,7 @@ void decode_planar(std::span<const std::uint8_t> bytes, std::int64_t count, std:
     }
     // Compare without multiplying: width * count can overflow for a hostile count.
     if (static_cast<std::uint64_t>(count) > bytes.size() / kWidth) {
-        throw IndexError("index out of range");
+        throw IndexError(IndexKind::kByte);
     }
     const auto n = static_cast<std::size_t>(count);
     out.resize(n);
@@ -43,14 +43,14 @@ void unpack_float(std::span<const std::uint8_t> bytes, std::int64_t count,
     if (count <= 0) {
         // Unpacking zero values needs zero bytes; a negative count asks for none either.
         if (!bytes.empty()) {
-            throw_unpack_size(0);
+            throw UnpackSizeError(0);
         }
         out.clear();
         return;
     }
     if (static_cast<std::uint64_t>(count) > bytes.size() / sizeof(F) ||
         bytes.size() != static_cast<std::size_t>(count) * sizeof(F)) {
-        throw_unpack_size(count * static_cast<std::int64_t>(sizeof(F)));
+        throw UnpackSizeError(count * static_cast<std::int64_t>(sizeof(F)));
     }
     const auto n = static_cast<std::size_t>(count);
     out.resize(n);
@@ -63,10 +63,6 @@ void unpack_float(std::span<const std::uint8_t> bytes, std::int64_t count,
 }
 
 }  // namespace
-
-void throw_unpack_size(std::int64_t expected) {
-    throw StructError("unpack requires a buffer of " + std::to_string(expected) + " bytes");
-}
 
 void decode_planar_int32(std::span<const std::uint8_t> bytes, std::int64_t count,
                          std::vector<std::int32_t>& out) {

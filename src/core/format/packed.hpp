@@ -15,22 +15,20 @@ static_assert(std::endian::native == std::endian::little);
 
 // Decodes `count` values from the planes in `bytes` into `out` (resized to count; a count
 // <= 0 gives an empty array). Bytes beyond width * count are ignored. Fewer bytes than
-// width * count throw IndexError("index out of range"), the failure of looking at the first
-// missing byte; `out` is left untouched then.
+// width * count throw IndexError (a byte look-up), the failure of looking at the first missing
+// byte; `out` is left untouched then.
 void decode_planar_int32(std::span<const std::uint8_t> bytes, std::int64_t count,
                          std::vector<std::int32_t>& out);
 void decode_planar_int64(std::span<const std::uint8_t> bytes, std::int64_t count,
                          std::vector<std::int64_t>& out);
 
 // Unpacks exactly `count` little-endian binary32 / binary64 values, widened to double.
-// Any other byte count throws StructError("unpack requires a buffer of N bytes"), as the
-// standard library's unpacking of `count` values does.
+// Any other byte count throws UnpackSizeError, as the standard library's unpacking of `count`
+// values does.
 void unpack_float32(std::span<const std::uint8_t> bytes, std::int64_t count,
                     std::vector<double>& out);
 void unpack_float64(std::span<const std::uint8_t> bytes, std::int64_t count,
                     std::vector<double>& out);
-// Throws the StructError of an unpacking that needed `expected` bytes.
-[[noreturn]] void throw_unpack_size(std::int64_t expected);
 
 // The integer a compression-ready code stands for (zig-zag below 2^30, negative codes above).
 // Defined for every int64 code whose result fits; the file's codes are int32.

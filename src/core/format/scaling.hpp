@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-namespace vesk::format {
+#include "format/int128.hpp"
 
-using Int128 = __int128;
+namespace vesk::format {
 
 // For any p >= 0 (the decoders pass 0 to 65535). Large p gives 0.0 or a subnormal, never an
 // error; the sign of a zero quotient is that of x (x = 0 gives +0.0). Correctly rounded for

@@ -11,92 +11,66 @@
 
 namespace vesk::io {
 
-FileSource::FileSource(std::string path) : path_(std::move(path)) {
+FileSource::Opened FileSource::open(const std::string& path) {
     int fd = -1;
     do {
-        fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
-        throw OsError(errno, path_);
+        throw OsError(errno, path);
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
-        throw OsError(err, path_);
+        throw OsError(err, path);
     }
     // open() of a directory succeeds at the system level; Python's open() refuses it.
     if (S_ISDIR(st.st_mode)) {
         ::close(fd);
-        throw OsError(EISDIR, path_);
+        throw OsError(EISDIR, path);
     }
-    fd_ = fd;
-    size_ = static_cast<std::int64_t>(st.st_size);
+    return {fd, static_cast<std::int64_t>(st.st_size)};
 }
+
+FileSource::FileSource(std::string path) : FileSource(path, open(path)) {}
+
+FileSource::FileSource(std::string path, Opened opened)
+    : ByteSource(std::move(path), opened.size), fd_(opened.fd) {}
 
 FileSource::~FileSource() {
     close();
 }
 
 FileSource::FileSource(FileSource&& other) noexcept
-    : path_(std::move(other.path_)),
-      fd_(std::exchange(other.fd_, -1)),
-      size_(std::exchange(other.size_, 0)) {}
+    : ByteSource(std::move(other)), fd_(std::exchange(other.fd_, -1)) {}
 
 FileSource& FileSource::operator=(FileSource&& other) noexcept {
     if (this != &other) {
         close();
-        path_ = std::move(other.path_);
+        ByteSource::operator=(std::move(other));
         fd_ = std::exchange(other.fd_, -1);
-        size_ = std::exchange(other.size_, 0);
     }
     return *this;
 }
 
-void FileSource::read_at(std::int64_t position, std::int64_t count, ByteBuffer& out) {
-    out.clear();
-    append_at(position, count, out);
-}
-
-void FileSource::append_at(std::int64_t position, std::int64_t count, ByteBuffer& out) {
-    // Every read of the reader is a seek followed by a read, so a closed file fails with the
-    // seek's text.
-    if (fd_ < 0) {
-        throw ClosedFileError("seek of closed file");
-    }
-    if (position < 0) {
-        throw OsError(EINVAL, path_);
-    }
-    if (count <= 0) {
-        return;
-    }
-    // Never allocate more than the file can deliver, whatever the caller asks for.
-    std::int64_t available = size_ - position;
-    if (available <= 0) {
-        return;
-    }
-    if (count > available) {
-        count = available;
-    }
-    const std::size_t base = out.size();
-    const auto wanted = static_cast<std::size_t>(count);
-    out.resize(base + wanted);
+std::size_t FileSource::read_some(std::int64_t position, std::uint8_t* out, std::size_t count) {
     std::size_t done = 0;
-    while (done < wanted) {
-        const ssize_t n = ::pread(fd_, out.data() + base + done, wanted - done,
+    while (done < count) {
+        const ssize_t n = ::pread(fd_, out + done, count - done,
                                   static_cast<off_t>(position + static_cast<std::int64_t>(done)));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            throw OsError(errno, path_);
+            throw OsError(errno, path());
         }
         if (n == 0) {
             break;  // the file shrank since it was opened
         }
         done += static_cast<std::size_t>(n);
     }
-    out.resize(base + done);
+    return done;
 }
 
 void FileSource::close() noexcept {

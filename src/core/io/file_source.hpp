@@ -2,42 +2,36 @@
 // raise the OSError subclass that Python's open() would.
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
 
-#include "io/byte_buffer.hpp"
+#include "io/byte_source.hpp"
 
 namespace vesk::io {
 
-class FileSource {
+class FileSource final : public ByteSource {
   public:
     // Opens `path` for reading; throws OsError (errno, path) when it cannot be opened, and also
     // for a directory (EISDIR), as Python's open() does.
     explicit FileSource(std::string path);
-    ~FileSource();
-    FileSource(const FileSource&) = delete;
-    FileSource& operator=(const FileSource&) = delete;
+    ~FileSource() override;
     FileSource(FileSource&& other) noexcept;
     FileSource& operator=(FileSource&& other) noexcept;
 
-    // Size in bytes, taken when the file was opened.
-    [[nodiscard]] std::int64_t size() const { return size_; }
-    [[nodiscard]] const std::string& path() const { return path_; }
-
-    // Up to `count` bytes from `position`; fewer (or none) when the file ends first.
-    // Throws ClosedFileError after close(), OsError on a failed read.
-    void read_at(std::int64_t position, std::int64_t count, ByteBuffer& out);
-    // As read_at, appending to `out` instead of replacing it.
-    void append_at(std::int64_t position, std::int64_t count, ByteBuffer& out);
-
-    void close() noexcept;
-    [[nodiscard]] bool closed() const { return fd_ < 0; }
+    void close() noexcept override;
+    [[nodiscard]] bool closed() const override { return fd_ < 0; }
 
   private:
-    std::string path_;
+    // The open descriptor and its size, opened before the base is built from them.
+    struct Opened {
+        int fd;
+        std::int64_t size;
+    };
+    FileSource(std::string path, Opened opened);
+    static Opened open(const std::string& path);
+
+    std::size_t read_some(std::int64_t position, std::uint8_t* out, std::size_t count) override;
+
     int fd_ = -1;
-    std::int64_t size_ = 0;
 };
 
 }  // namespace vesk::io

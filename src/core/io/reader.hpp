@@ -1,7 +1,9 @@
-// The positioned, windowed cursor over one open Vesk file, and the readers of its tagged
-// values. Everything the decoders and record readers take from a file goes through here.
+// The positioned, windowed cursor over the bytes of one Vesk file, read through a ByteSource
+// (a file, or bytes in memory). Everything the decoders and record readers take from a file
+// goes through here; the tagged values of the format are read on top of it
+// (format/tagged_values.hpp).
 //
-// Window state: the buffer holds file bytes; buffer[i] is the file byte at origin + i.
+// Window state: the buffer holds source bytes; buffer[i] is the byte at origin + i.
 // Block state: the buffer holds one decompressed Zstandard frame; the origin keeps its old
 // value and the absolute position is no file offset until the block is closed.
 //
@@ -11,39 +13,49 @@
 // count from the buffer's end as Python indexing does.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
-#include "format/enums.hpp"
-#include "io/file_source.hpp"
+#include "errors.hpp"
+#include "format/tagged_values.hpp"
+#include "io/byte_buffer.hpp"
+#include "io/byte_source.hpp"
+#include "io/saturating.hpp"
 #include "io/zstd_frame.hpp"
 
 namespace vesk::io {
 
-class Reader {
+class Reader : public format::TaggedValues {
   public:
     static constexpr std::int64_t kDefaultBufferSize = 262144;
     // A repositioning inside the window needs more than this many bytes of the window left.
     static constexpr std::int64_t kMinimumWindowRest = 20;
 
-    // Opens the file and loads the first window (the whole file when it is smaller than the
-    // default window). Throws OsError / ClosedFileError as FileSource does.
-    explicit Reader(FileSource source);
+    // Opens the source and loads the first window (all of it when it is smaller than the
+    // default window). Throws OsError / ClosedFileError as the source does.
+    explicit Reader(std::unique_ptr<ByteSource> source);
+    template <std::derived_from<ByteSource> Source>
+    explicit Reader(Source source) : Reader(std::make_unique<Source>(std::move(source))) {}
 
     // ---- state, as the binding exposes it
     [[nodiscard]] std::int64_t local_position() const { return local_position_; }
     [[nodiscard]] std::int64_t origin_of_local_position() const { return origin_; }
+    // The binding publishes it under the name's original spelling, after_decompressd_position.
     [[nodiscard]] std::int64_t after_decompressed_position() const { return after_decompressed_; }
     [[nodiscard]] std::int64_t default_buffer_size() const { return kDefaultBufferSize; }
     [[nodiscard]] std::int64_t stream_length() const { return stream_length_; }
     [[nodiscard]] bool is_small_file() const { return is_small_file_; }
     [[nodiscard]] bool in_block() const { return in_block_; }
     // The window, or the decompressed block while one is open.
-    [[nodiscard]] std::span<const std::uint8_t> buffer() const;
-    [[nodiscard]] FileSource& source() { return source_; }
+    [[nodiscard]] std::span<const std::uint8_t> buffer() const {
+        return in_block_ ? std::span<const std::uint8_t>(block_)
+                         : std::span<const std::uint8_t>(window_).subspan(window_begin_);
+    }
+    [[nodiscard]] ByteSource& source() { return *source_; }
 
     // ---- format version (set once by the file header reader)
     void set_version(std::int64_t major, std::int64_t minor, std::int64_t revision);
@@ -52,75 +64,71 @@ class Reader {
     [[nodiscard]] std::optional<std::int64_t> revision_version() const { return revision_; }
 
     // ---- window and sub-buffers
-    [[nodiscard]] std::int64_t absolute_position() const;
+    [[nodiscard]] std::int64_t absolute_position() const {
+        return add_sat(origin_, local_position_);
+    }
     [[nodiscard]] std::int64_t file_channel_size() const { return stream_length_; }
     void set_buffer(std::int64_t position, std::int64_t required_size = 0,
                     bool force_update_buffer = false);
-    void ensure_buffer(std::int64_t required_size);
+    // Makes sure the next `required_size` bytes are in the window, reloading it from the
+    // cursor when they are not (never in a small file's whole-file window or a block).
+    void ensure_buffer(std::int64_t required_size) {
+        if (!is_small_file_ && !in_block_ &&
+            buffer_length() < add_sat(local_position_, required_size)) {
+            reload(required_size);
+        }
+    }
     // The next `size` bytes (fewer or none at the end of the data); the cursor moves by the
     // full count. The view is valid until the next reload, block change or set_buffer.
-    [[nodiscard]] std::span<const std::uint8_t> get_bytes(std::int64_t size);
-    void skip_bytes(std::int64_t size);
-    // Reads a tagged int32 length n and n bytes of one Zstandard frame at the cursor and
-    // opens its decompressed content as the buffer.
-    void set_decompressed_buffer();
+    [[nodiscard]] std::span<const std::uint8_t> get_bytes(std::int64_t size) {
+        ensure_buffer(size);
+        const std::span<const std::uint8_t> result = slice(local_position_, size);
+        advance(size);
+        return result;
+    }
+    void skip_bytes(std::int64_t size) {
+        if (size != 0) {
+            ensure_buffer(size);
+            advance(size);
+        }
+    }
+    // Moves the cursor by `size` without loading anything: past bytes already looked at.
+    void advance(std::int64_t size) { local_position_ = add_sat(local_position_, size); }
+    // The byte at the cursor, not consumed; IndexError beyond the end of the buffer.
+    [[nodiscard]] std::uint8_t peek_lead_byte() const {
+        const std::span<const std::uint8_t> data = buffer();
+        const auto len = static_cast<std::int64_t>(data.size());
+        std::int64_t i = local_position_;
+        if (i < 0) {
+            i = add_sat(i, len);
+        }
+        if (i < 0 || i >= len) {
+            throw IndexError(IndexKind::kByte);
+        }
+        return data[static_cast<std::size_t>(i)];
+    }
+    // Decompresses `frame`, which ends at the cursor, and opens its content as the buffer.
+    void open_block(std::span<const std::uint8_t> frame);
     // Closes the block and resumes the file right after its frame.
     void reset_decompressed_buffer();
-
-    // ---- tagged scalar values and marker symbols
-    // The byte at the cursor, not consumed; IndexError beyond the end of the buffer.
-    [[nodiscard]] std::uint8_t peek_lead_byte() const;
-    [[nodiscard]] format::VeskSymbol read_vesk_symbol();
-    void confirm_vesk_symbol(format::VeskSymbol symbol);
-    [[nodiscard]] bool is_tiny_uint() const;
-    [[nodiscard]] bool read_bool();
-    [[nodiscard]] std::int64_t read_tiny_uint();
-    [[nodiscard]] std::int64_t read_mini_uint();
-    [[nodiscard]] std::int16_t read_int16();
-    [[nodiscard]] std::uint16_t read_uint16();
-    [[nodiscard]] std::int32_t read_int32();
-    [[nodiscard]] std::uint32_t read_uint32();
-    [[nodiscard]] std::uint32_t read_uint16_or_32();
-    [[nodiscard]] std::int64_t read_int64();
-    [[nodiscard]] std::uint64_t read_uint64();
-    [[nodiscard]] double read_single();  // float32 widened exactly
-    [[nodiscard]] double read_double();
-
-    // ---- strings, segmented arrays, date-times
-    // The text as UTF-8 bytes, already validated for its codec (TextDecodeError otherwise).
-    [[nodiscard]] std::string read_string();
-    [[nodiscard]] std::vector<std::int32_t> read_int32_array();
-    [[nodiscard]] std::vector<std::int64_t> read_int64_array();
-    [[nodiscard]] std::vector<double> read_single_array();
-    // The raw tick count of a date-time value (see format/datetime.hpp for its meaning).
-    [[nodiscard]] std::uint64_t read_datetime_ticks();
-
-    // ---- skipping
-    void skip_object();
-    void skip_collection();
-
-    // ---- float32 array at the cursor (StructError when fewer than 4 * size bytes remain)
-    [[nodiscard]] std::vector<double> read_float_array(std::int64_t size);
 
     // Decompression context shared by every frame of this file.
     [[nodiscard]] ZstdDecompressor& decompressor() { return decompressor_; }
 
   private:
-    [[nodiscard]] std::int64_t buffer_length() const;
+    [[nodiscard]] std::int64_t buffer_length() const {
+        return static_cast<std::int64_t>(in_block_ ? block_.size()
+                                                   : window_.size() - window_begin_);
+    }
     // buffer[start : start + size] with Python's slice rules (negative bounds count from the
     // end, out-of-range bounds are clamped).
     [[nodiscard]] std::span<const std::uint8_t> slice(std::int64_t start, std::int64_t size) const;
-    // Makes the window the file bytes [position, position + size), fewer at the end of the
-    // file; a negative size reads to the end. Sets the origin.
+    void reload(std::int64_t required_size);
+    // Makes the window the source bytes [position, position + size), fewer at the end of the
+    // source; a negative size reads to the end. Sets the origin.
     void load_window(std::int64_t position, std::int64_t size);
-    void leave_block();
-    [[nodiscard]] std::int64_t read_twelve_bit();
-    [[nodiscard]] std::span<const std::uint8_t> read_fixed(std::uint8_t lead, std::int64_t width,
-                                                           const char* message);
-    template <typename T, std::int64_t Width, typename Decode>
-    [[nodiscard]] std::vector<T> read_segmented(std::uint8_t lead, Decode decode);
 
-    FileSource source_;
+    std::unique_ptr<ByteSource> source_;
     std::int64_t local_position_ = 0;
     std::int64_t origin_ = 0;
     std::int64_t after_decompressed_ = 0;

@@ -3,6 +3,7 @@
 #define ZSTD_STATIC_LINKING_ONLY  // ZSTD_decompressBound
 #include <zstd.h>
 
+#include <algorithm>
 #include <string>
 
 #include "errors.hpp"
@@ -79,20 +80,32 @@ void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
         }
     }
 
-    // Streaming: the output grows with what the frame actually yields.
+    // Streaming: the output grows with what the frame actually yields. The first
+    // kOneShotLimit bytes go straight into `out`; beyond them the output goes into pieces of
+    // that size, joined once the frame is whole, so a frame refused at its limit never held
+    // more than the limit (a growing contiguous buffer would hold old and new copies at once).
     out.clear();
     check(ZSTD_DCtx_reset(ctx_.get(), ZSTD_reset_session_only), "reset");
     ZSTD_inBuffer in{src, src_size, 0};
+    std::vector<std::vector<std::uint8_t>> pieces;
     std::size_t produced = 0;
-    std::size_t capacity = ZSTD_DStreamOutSize();
-    std::size_t ret = 1;
+    std::size_t step = ZSTD_DStreamOutSize();
     while (true) {
-        if (out.size() < produced + capacity) {
-            out.resize(produced + capacity);
+        std::vector<std::uint8_t>* target = &out;
+        if (out.size() >= kOneShotLimit) {
+            if (pieces.empty() || pieces.back().size() == kOneShotLimit) {
+                pieces.emplace_back().reserve(kOneShotLimit);
+            }
+            target = &pieces.back();
         }
-        ZSTD_outBuffer dst{out.data() + produced, out.size() - produced, 0};
-        ret = ZSTD_decompressStream(ctx_.get(), &dst, &in);
+        const std::size_t held = target->size();
+        const std::size_t room =
+            target == &out ? std::min(step, kOneShotLimit - held) : kOneShotLimit - held;
+        target->resize(held + room);
+        ZSTD_outBuffer dst{target->data() + held, room, 0};
+        const std::size_t ret = ZSTD_decompressStream(ctx_.get(), &dst, &in);
         check(ret, "stream");
+        target->resize(held + dst.pos);
         produced += dst.pos;
         if (produced > limit) {
             fail("holds more content than the limit of " + std::to_string(limit));
@@ -103,11 +116,18 @@ void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
         if (in.pos == in.size && dst.pos < dst.size) {
             fail("is truncated");
         }
-        if (dst.pos == dst.size && capacity < limit / 2) {
-            capacity *= 2;
+        if (dst.pos == dst.size && step < kOneShotLimit) {
+            step *= 2;
         }
     }
-    out.resize(produced);
+    if (!pieces.empty()) {
+        std::size_t at = out.size();
+        out.resize(produced);
+        for (const auto& piece : pieces) {
+            std::copy(piece.begin(), piece.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
+            at += piece.size();
+        }
+    }
     if (declared != ZSTD_CONTENTSIZE_UNKNOWN && produced != declared) {
         fail("holds other content than it declares");
     }

@@ -28,7 +28,7 @@ std::vector<std::shared_ptr<Condition>> read_condition_list(io::Reader& reader) 
 std::size_t list_index(std::int64_t k, std::size_t length) {
     const auto n = static_cast<std::int64_t>(length);
     if (k < -n || k >= n) {
-        throw IndexError("list index out of range");
+        throw IndexError(IndexKind::kListItem);
     }
     return static_cast<std::size_t>(k < 0 ? n + k : k);
 }

@@ -36,13 +36,6 @@ void read_properties(Source& in, OnProperty&& on_property) {
     return RangeValue::from_bounds(first, reader.read_double());
 }
 
-// The reader was asked for the file's format version before the file header handed it one. The
-// bindings raise the AttributeError of the missing reader field.
-class VersionNotSetError : public Error {
-  public:
-    VersionNotSetError() : Error("_QepFileReader__major_version") {}
-};
-
 struct FormatVersion {
     std::int64_t major;
     std::int64_t minor;

@@ -90,7 +90,7 @@ void JumpTable::check_digest(io::Reader& reader, const std::vector<std::uint8_t>
     const std::int64_t shift_value =
         kDigestShiftAddend + major_version + minor_version + revision_version;
     if (shift_value < 0 || shift_value > 255) {
-        throw ValueError("bytes must be in range(0, 256)");
+        throw ByteValueError(shift_value);
     }
     bool matches = stored_hash.size() == hash.size();
     for (std::size_t i = 0; matches && i < hash.size(); ++i) {

@@ -279,7 +279,7 @@ void define_triple_q_condition(py::module_& m) {
 }  // namespace
 
 PYBIND11_MODULE(_description, m) {
-    vb::register_record_translators();
+    vb::register_error_translator();
 
     py::module_ enums = py::module_::import("vesk_data_access._internal._enum");
     for (const char* name : {"VeskSymbols", "DetectorTypes",

@@ -10,7 +10,7 @@ namespace {
 
 PyModuleDef enum_module = {
     PyModuleDef_HEAD_INIT,
-    "vesk_data_access._internal._enum",
+    vesk::bindings::kFormatEnumModule,
     "Enumerations of the Vesk file format.",
     -1,
     nullptr,

@@ -252,7 +252,7 @@ void define_spectrum_index(py::module_& m) {
 }  // namespace
 
 PYBIND11_MODULE(_index, m) {
-    vb::register_record_translators();
+    vb::register_error_translator();
 
     m.attr("VeskSymbols") =
         py::module_::import("vesk_data_access._internal._enum").attr("VeskSymbols");

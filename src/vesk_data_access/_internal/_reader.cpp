@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,6 @@
 #include "bindings/guard.hpp"
 #include "bindings/reader_decoders.hpp"
 #include "bindings/reader_handle.hpp"
-#include "errors.hpp"
 #include "format/datetime.hpp"
 #include "format/enums.hpp"
 
@@ -58,6 +58,18 @@ void load_symbol_members(const py::object& symbols) {
 py::object symbol_object(format::VeskSymbol symbol) {
     return py::reinterpret_borrow<py::object>(
         symbol_members().at(static_cast<std::size_t>(symbol)));
+}
+
+// The symbol whose member `obj` is; nothing for any other object. Members compare by identity,
+// so anything but the member itself never matches a symbol read.
+std::optional<format::VeskSymbol> symbol_of(const py::handle& obj) {
+    const std::vector<PyObject*>& members = symbol_members();
+    for (std::size_t v = 0; v < members.size(); ++v) {
+        if (members[v] == obj.ptr()) {
+            return static_cast<format::VeskSymbol>(v);
+        }
+    }
+    return std::nullopt;
 }
 
 // The interpreter's datetime of converted ticks: naive, or with a new local-zone object from
@@ -264,10 +276,7 @@ void define_reader(py::module_& m, ReaderClass& cls) {
     cls.def(
         reader_member("confirm_vesk_symbol").c_str(),
         [](ReaderHandle& r, const py::object& symbol) {
-            // Members compare by identity: anything but the member itself never matches.
-            if (!symbol_object(r.core.read_vesk_symbol()).is(symbol)) {
-                throw FormatError("Vesk symbol error");
-            }
+            r.core.confirm_vesk_symbol(symbol_of(symbol));
         },
         py::arg("symbol"));
     cls.def(reader_member("is_tiny_uint").c_str(),
@@ -339,6 +348,7 @@ void define_reader(py::module_& m, ReaderClass& cls) {
     cls.def_property_readonly(
         reader_member("origin_of_local_position").c_str(),
         [](const ReaderHandle& r) { return r.core.origin_of_local_position(); });
+    // "decompressd" is the field's published name, misspelt as callers reach it: kept so.
     cls.def_property_readonly(
         reader_member("after_decompressd_position").c_str(),
         [](const ReaderHandle& r) { return r.core.after_decompressed_position(); });
@@ -377,6 +387,8 @@ void define_integer_bit_converter(py::module_& m) {
                       &IntegerBitConverter::length_of_bit_field);
     cls.def(mangled("IntegerBitConverter", "get_int").c_str(), &get_bit_field, py::arg("bytes"),
             py::arg("offset"));
+    // Both names are published: get_int is the one callers use, get_method the one it forwards
+    // to, and either does the whole extraction.
     cls.def(mangled("IntegerBitConverter", "get_method").c_str(), &get_bit_field, py::arg("bytes"),
             py::arg("offset"));
 }

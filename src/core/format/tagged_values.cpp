@@ -1,0 +1,426 @@
+#include "format/tagged_values.hpp"
+
+#include <cstring>
+
+#include "errors.hpp"
+#include "format/datetime.hpp"
+#include "format/text_check.hpp"
+#include "io/reader.hpp"
+#include "io/saturating.hpp"
+
+namespace vesk::format {
+
+namespace {
+
+std::uint64_t little_endian(std::span<const std::uint8_t> d) {
+    std::uint64_t v = 0;
+    for (std::size_t i = d.size(); i-- > 0;) {
+        v = (v << 8) | d[i];
+    }
+    return v;
+}
+
+// int.from_bytes(d, "little", signed=True): the sign bit is that of the last byte present,
+// so a value cut short by the end of the data is decoded from the bytes that exist.
+std::int64_t little_endian_signed(std::span<const std::uint8_t> d) {
+    const std::uint64_t v = little_endian(d);
+    if (d.empty() || d.size() >= 8) {
+        return static_cast<std::int64_t>(v);
+    }
+    const unsigned bits = static_cast<unsigned>(d.size()) * 8U;
+    const std::uint64_t sign = std::uint64_t{1} << (bits - 1);
+    return static_cast<std::int64_t>((v ^ sign) - sign);
+}
+
+double widen_float(std::span<const std::uint8_t> d) {
+    float f = 0;
+    std::memcpy(&f, d.data(), sizeof f);
+    return static_cast<double>(f);
+}
+
+// The placeholder is never filled in, on purpose: this exact text, braces included, is the
+// message callers know and match.
+constexpr const char* kStringError = "String could not be read [Position: {AbsolutePosition}]";
+
+}  // namespace
+
+io::Reader& TaggedValues::reader() {
+    return static_cast<io::Reader&>(*this);
+}
+
+const io::Reader& TaggedValues::reader() const {
+    return static_cast<const io::Reader&>(*this);
+}
+
+// ---- scalar values and marker symbols
+
+std::int64_t TaggedValues::read_twelve_bit() {
+    const std::span<const std::uint8_t> two = reader().get_bytes(2);
+    // The converter indexes both bytes; a missing second byte is the interpreter's IndexError.
+    if (two.size() < 2) {
+        throw IndexError(IndexKind::kByte);
+    }
+    return (static_cast<std::int64_t>(two[0] & 0x0F) << 8) | two[1];
+}
+
+VeskSymbol TaggedValues::read_vesk_symbol() {
+    io::Reader& r = reader();
+    r.ensure_buffer(2);
+    if ((r.peek_lead_byte() & 0xF0) != 0x80) {
+        throw FormatError("Vesk symbol could not be read");
+    }
+    return to_vesk_symbol(read_twelve_bit());
+}
+
+void TaggedValues::confirm_vesk_symbol(std::optional<VeskSymbol> expected) {
+    if (read_vesk_symbol() != expected) {
+        throw FormatError("Vesk symbol error");
+    }
+}
+
+bool TaggedValues::is_tiny_uint() const {
+    const std::uint8_t b = reader().peek_lead_byte();
+    return (b & 0xC0) == 0 && (b & 0xF8) != 0x38;
+}
+
+bool TaggedValues::read_bool() {
+    io::Reader& r = reader();
+    r.ensure_buffer(1);
+    const std::uint8_t b = r.peek_lead_byte();
+    if ((b & 0xF8) != 0x38) {
+        throw FormatError("Boolean could not be read");
+    }
+    r.advance(1);
+    switch (b & 7) {
+        case 7:
+            return true;
+        case 6:
+            return false;
+        default:
+            throw FormatError("Boolean could not be read");
+    }
+}
+
+std::int64_t TaggedValues::read_tiny_uint() {
+    io::Reader& r = reader();
+    r.ensure_buffer(1);
+    const std::uint8_t b = r.peek_lead_byte();
+    if ((b & 0xC0) != 0) {
+        throw FormatError("TinyUInt could not be read");
+    }
+    r.advance(1);
+    return b & 0x3F;
+}
+
+std::int64_t TaggedValues::read_mini_uint() {
+    io::Reader& r = reader();
+    r.ensure_buffer(2);
+    // Only bits 7 and 4 are tested, so 0xB0-0xBF, 0xD0-0xDF and 0xF0-0xFF read as mini uints
+    // too; files rely on nothing else.
+    if ((r.peek_lead_byte() & 0x90) != 0x90) {
+        throw FormatError("MiniUInt could not be read");
+    }
+    return read_twelve_bit();
+}
+
+std::span<const std::uint8_t> TaggedValues::read_fixed(std::uint8_t lead, std::int64_t width,
+                                                       const char* message) {
+    io::Reader& r = reader();
+    r.ensure_buffer(1 + width);
+    if (r.peek_lead_byte() != lead) {
+        throw FormatError(message);
+    }
+    r.advance(1);
+    return r.get_bytes(width);
+}
+
+std::int16_t TaggedValues::read_int16() {
+    return static_cast<std::int16_t>(
+        little_endian_signed(read_fixed(0xC0, 2, "Int16 could not be read")));
+}
+
+std::uint16_t TaggedValues::read_uint16() {
+    return static_cast<std::uint16_t>(
+        little_endian(read_fixed(0xC1, 2, "UInt16 could not be read")));
+}
+
+std::int32_t TaggedValues::read_int32() {
+    return static_cast<std::int32_t>(
+        little_endian_signed(read_fixed(0xC2, 4, "Int32 could not be read")));
+}
+
+std::uint32_t TaggedValues::read_uint32() {
+    return static_cast<std::uint32_t>(
+        little_endian(read_fixed(0xC3, 4, "UInt32 could not be read")));
+}
+
+std::uint32_t TaggedValues::read_uint16_or_32() {
+    io::Reader& r = reader();
+    r.ensure_buffer(3);
+    const std::uint8_t b = r.peek_lead_byte();
+    if (b == 0xC1) {
+        r.advance(1);
+        return static_cast<std::uint32_t>(little_endian(r.get_bytes(2)));
+    }
+    if (b == 0xC3) {
+        r.advance(1);
+        r.ensure_buffer(4);
+        return static_cast<std::uint32_t>(little_endian(r.get_bytes(4)));
+    }
+    throw FormatError("UInt16/UInt32 could not be read");
+}
+
+std::int64_t TaggedValues::read_int64() {
+    return little_endian_signed(read_fixed(0xC4, 8, "Int64 could not be read"));
+}
+
+std::uint64_t TaggedValues::read_uint64() {
+    return little_endian(read_fixed(0xC5, 8, "UInt64 could not be read"));
+}
+
+double TaggedValues::read_single() {
+    const std::span<const std::uint8_t> d = read_fixed(0xC6, 4, "Single could not be read");
+    if (d.size() != 4) {
+        throw UnpackSizeError(4);
+    }
+    return widen_float(d);
+}
+
+double TaggedValues::read_double() {
+    const std::span<const std::uint8_t> d = read_fixed(0xC7, 8, "Double could not be read");
+    if (d.size() != 8) {
+        throw UnpackSizeError(8);
+    }
+    double v = 0;
+    std::memcpy(&v, d.data(), sizeof v);
+    return v;
+}
+
+// ---- strings
+
+std::string TaggedValues::read_string() {
+    io::Reader& r = reader();
+    r.ensure_buffer(6);
+    const std::uint8_t b = r.peek_lead_byte();
+    std::int64_t length = 0;
+    if ((b & 0xC0) == 0x40) {
+        length = b & 0x3F;
+        r.advance(1);
+    } else if ((b & 0xF0) == 0xA0) {
+        const std::span<const std::uint8_t> header = r.get_bytes(2);
+        if (header.size() < 2) {
+            throw IndexError(IndexKind::kByte);
+        }
+        length = (static_cast<std::int64_t>(header[0] & 0x07) << 8) | header[1];
+    } else if ((b & 0xF0) == 0xB0) {
+        throw FormatError(kStringError);
+    } else if ((b & 0xCA) == 0xC8) {
+        r.advance(1);
+        length = static_cast<std::int64_t>(little_endian(r.get_bytes(2)));
+    } else if ((b & 0xCA) == 0xCA) {
+        r.advance(1);
+        length = static_cast<std::int64_t>(little_endian(r.get_bytes(4)));
+    } else {
+        throw FormatError(kStringError);
+    }
+    bool utf8 = false;
+    if ((b & 0xC0) == 0x40) {
+        utf8 = false;
+    } else if ((b & 0xF0) == 0xA0) {
+        utf8 = (b & 0x08) != 0;
+    } else if ((b & 0x05) == 0) {
+        utf8 = false;
+    } else if ((b & 0x05) == 1) {
+        utf8 = true;
+    } else {
+        throw FormatError(kStringError);  // 0xCC-0xCF and their aliases, after the header
+    }
+    const std::span<const std::uint8_t> text = r.get_bytes(length);
+    check_text(text, utf8 ? TextEncoding::kUtf8 : TextEncoding::kAscii);
+    return std::string(text.begin(), text.end());
+}
+
+// ---- segmented arrays
+
+template <typename T, std::int64_t Width, typename Decode>
+std::vector<T> TaggedValues::read_segmented(std::uint8_t lead, Decode decode) {
+    io::Reader& r = reader();
+    r.ensure_buffer(1);
+    if (r.peek_lead_byte() != lead) {
+        throw FormatError("Collection could not be read");
+    }
+    r.advance(1);
+    const std::int64_t segments = read_tiny_uint();
+    std::vector<T> out;
+    for (std::int64_t s = 0; s < segments; ++s) {
+        const std::int64_t byte_count = read_int32();
+        // Floor division: a negative count gives no value.
+        std::int64_t count = byte_count / Width;
+        if (byte_count % Width != 0 && byte_count < 0) {
+            --count;
+        }
+        if (count <= 0) {
+            continue;
+        }
+        const auto length = static_cast<std::int64_t>(r.buffer().size());
+        const std::int64_t position = r.local_position();
+        const std::int64_t bytes = count * Width;
+        if (position >= 0 && bytes <= length - position) {
+            // The whole segment is in the buffer: value-by-value reads would reload nothing.
+            const std::uint8_t* p = r.buffer().data() + position;
+            out.reserve(out.size() + static_cast<std::size_t>(count));
+            for (std::int64_t i = 0; i < count; ++i) {
+                out.push_back(decode(std::span<const std::uint8_t>(p + i * Width, Width)));
+            }
+            r.advance(bytes);
+            continue;
+        }
+        for (std::int64_t i = 0; i < count; ++i) {
+            const std::span<const std::uint8_t> value = r.get_bytes(Width);
+            // A damaged count can claim far more values than the data holds. Past the end of
+            // the data every further value would be empty, so stop instead of producing an
+            // unbounded run of them.
+            if (value.empty() &&
+                r.local_position() - Width >= static_cast<std::int64_t>(r.buffer().size())) {
+                throw FormatError("Collection could not be read");
+            }
+            out.push_back(decode(value));
+        }
+    }
+    return out;
+}
+
+std::vector<std::int32_t> TaggedValues::read_int32_array() {
+    return read_segmented<std::int32_t, 4>(0xE2, [](std::span<const std::uint8_t> d) {
+        return static_cast<std::int32_t>(little_endian_signed(d));
+    });
+}
+
+std::vector<std::int64_t> TaggedValues::read_int64_array() {
+    return read_segmented<std::int64_t, 8>(
+        0xE4, [](std::span<const std::uint8_t> d) { return little_endian_signed(d); });
+}
+
+std::vector<double> TaggedValues::read_single_array() {
+    return read_segmented<double, 4>(0xE6, [](std::span<const std::uint8_t> d) {
+        if (d.size() != 4) {
+            throw UnpackSizeError(4);
+        }
+        return widen_float(d);
+    });
+}
+
+std::uint64_t TaggedValues::read_datetime_ticks() {
+    io::Reader& r = reader();
+    r.ensure_buffer(9);
+    if (r.peek_lead_byte() != 0xD3) {
+        throw FormatError("DateTime could not be read");
+    }
+    r.advance(1);
+    return little_endian(r.get_bytes(8));
+}
+
+// ---- skipping
+
+void TaggedValues::skip_object() {
+    io::Reader& r = reader();
+    const std::uint8_t b = r.peek_lead_byte();
+    constexpr const char* kUnknown = "UnpackData: Unknown data type";
+    if ((b & 0xE0) != 0xE0) {
+        if ((b & 0x80) == 0) {
+            r.advance(1);
+            if ((b & 0xC0) != 0) {
+                (void)r.get_bytes(b & 0x3F);  // the short text is passed over, not decoded
+            }
+        } else if ((b & 0xC0) == 0x80) {
+            if ((b & 0xE0) == 0x80) {
+                if ((b & 0xF0) == 0x80) {
+                    (void)read_vesk_symbol();
+                } else {
+                    (void)read_mini_uint();
+                }
+            } else if ((b & 0xF0) == 0xA0) {
+                (void)read_string();
+            } else {
+                throw FormatError(kUnknown);
+            }
+        } else if ((b & 0xF0) == 0xC0) {
+            switch (b) {
+                case 0xC0:
+                    (void)read_int16();
+                    break;
+                case 0xC1:
+                    (void)read_uint16();
+                    break;
+                case 0xC2:
+                    (void)read_int32();
+                    break;
+                case 0xC3:
+                    (void)read_uint32();
+                    break;
+                case 0xC4:
+                    (void)read_int64();
+                    break;
+                case 0xC5:
+                    (void)read_uint64();
+                    break;
+                case 0xC6:
+                    (void)read_single();
+                    break;
+                case 0xC7:
+                    (void)read_double();
+                    break;
+                default:
+                    (void)read_string();
+                    break;
+            }
+        } else if (b == 0xD3) {
+            (void)datetime_from_ticks(read_datetime_ticks());
+        } else {
+            throw FormatError(kUnknown);
+        }
+    } else if (b <= 0xE7) {
+        skip_collection();
+    } else {
+        throw FormatError(kUnknown);
+    }
+}
+
+void TaggedValues::skip_collection() {
+    reader().advance(1);
+    const std::int64_t segments = read_tiny_uint();
+    for (std::int64_t s = 0; s < segments; ++s) {
+        const std::int32_t length = read_int32();
+        if (length > 0) {
+            (void)reader().get_bytes(length);
+        }
+    }
+}
+
+// ---- compressed sub-buffers and untagged floats
+
+void TaggedValues::set_decompressed_buffer() {
+    io::Reader& r = reader();
+    const std::int32_t frame_size = read_int32();
+    r.open_block(r.get_bytes(frame_size));
+}
+
+std::vector<double> TaggedValues::read_float_array(std::int64_t size) {
+    const std::int64_t bytes = io::mul_sat(4, size);
+    const std::span<const std::uint8_t> data = reader().get_bytes(bytes);
+    std::vector<double> out;
+    if (size <= 0) {
+        return out;  // the format "<" with no item unpacks nothing from nothing
+    }
+    if (static_cast<std::int64_t>(data.size()) != bytes) {
+        throw UnpackSizeError(bytes);
+    }
+    out.resize(static_cast<std::size_t>(size));
+    for (std::int64_t i = 0; i < size; ++i) {
+        out[static_cast<std::size_t>(i)] =
+            widen_float(data.subspan(static_cast<std::size_t>(i) * 4, 4));
+    }
+    return out;
+}
+
+}  // namespace vesk::format

@@ -1,0 +1,80 @@
+// The tagged values of the format: each value starts with a lead byte that names its type (and
+// for the short forms holds the value itself), followed by its little-endian bytes. Read at
+// the cursor of a reader (io/reader.hpp), which is the one class built on this one: the readers
+// below are its members, so decoders call reader.read_int32().
+//
+// A refused lead byte throws FormatError with the type's message and consumes nothing; a value
+// cut short by the end of the data is decoded from the bytes there are, as the format's own
+// converter does.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "format/enums.hpp"
+
+namespace vesk::io {
+class Reader;
+}
+
+namespace vesk::format {
+
+class TaggedValues {
+  public:
+    // ---- scalar values and marker symbols
+    [[nodiscard]] VeskSymbol read_vesk_symbol();
+    // Reads a symbol and refuses it unless it is `expected`; no symbol equals nullopt (what a
+    // caller passes for an object that is no marker at all).
+    void confirm_vesk_symbol(std::optional<VeskSymbol> expected);
+    [[nodiscard]] bool is_tiny_uint() const;
+    [[nodiscard]] bool read_bool();
+    [[nodiscard]] std::int64_t read_tiny_uint();
+    [[nodiscard]] std::int64_t read_mini_uint();
+    [[nodiscard]] std::int16_t read_int16();
+    [[nodiscard]] std::uint16_t read_uint16();
+    [[nodiscard]] std::int32_t read_int32();
+    [[nodiscard]] std::uint32_t read_uint32();
+    [[nodiscard]] std::uint32_t read_uint16_or_32();
+    [[nodiscard]] std::int64_t read_int64();
+    [[nodiscard]] std::uint64_t read_uint64();
+    [[nodiscard]] double read_single();  // float32 widened exactly
+    [[nodiscard]] double read_double();
+
+    // ---- strings, segmented arrays, date-times
+    // The text as UTF-8 bytes, already validated for its codec (TextDecodeError otherwise).
+    [[nodiscard]] std::string read_string();
+    [[nodiscard]] std::vector<std::int32_t> read_int32_array();
+    [[nodiscard]] std::vector<std::int64_t> read_int64_array();
+    [[nodiscard]] std::vector<double> read_single_array();
+    // The raw tick count of a date-time value (see format/datetime.hpp for its meaning).
+    [[nodiscard]] std::uint64_t read_datetime_ticks();
+
+    // ---- skipping
+    void skip_object();
+    void skip_collection();
+
+    // ---- compressed sub-buffers and untagged floats
+    // Reads a tagged int32 length n and n bytes of one Zstandard frame at the cursor and
+    // opens its decompressed content as the buffer.
+    void set_decompressed_buffer();
+    // `size` float32 values at the cursor, without a tag (UnpackSizeError when fewer than
+    // 4 * size bytes remain).
+    [[nodiscard]] std::vector<double> read_float_array(std::int64_t size);
+
+  private:
+    friend class io::Reader;
+    TaggedValues() = default;
+
+    [[nodiscard]] io::Reader& reader();
+    [[nodiscard]] const io::Reader& reader() const;
+    [[nodiscard]] std::int64_t read_twelve_bit();
+    [[nodiscard]] std::span<const std::uint8_t> read_fixed(std::uint8_t lead, std::int64_t width,
+                                                           const char* message);
+    template <typename T, std::int64_t Width, typename Decode>
+    [[nodiscard]] std::vector<T> read_segmented(std::uint8_t lead, Decode decode);
+};
+
+}  // namespace vesk::format
