@@ -1,7 +1,6 @@
 #include "analysis/acquisition_condition.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <functional>
@@ -177,13 +176,6 @@ bool has_key(const records::SupplementalProperties& properties, std::string_view
         [&](const records::SupplementalProperties::Entry& e) { return e.first == key; });
 }
 
-// The high bits of a multiplicative mix of `hash`, for a table of `size` (a power of two)
-// slots: the hash's low bits alone may repeat.
-std::size_t slot_of(std::size_t hash, std::size_t size) {
-    const auto bits = static_cast<unsigned>(std::countr_zero(size));
-    return static_cast<std::size_t>((std::uint64_t{hash} * 0x9E3779B97F4A7C15ULL) >> (64U - bits));
-}
-
 }  // namespace
 
 std::optional<AdditionalCondition> vendor_from_record(
@@ -343,8 +335,6 @@ ConditionGrouping::ConditionGrouping(const records::QualDescription& description
             groups_.values.push_back(condition_from_stored(*condition));
         }
         stored_count_ = static_cast<std::int64_t>(stored->size());
-    } else {
-        slots_.resize(16);
     }
 }
 
@@ -364,14 +354,21 @@ void ConditionGrouping::add(const records::SpectrumDescription& spectrum) {
         return;
     }
     Condition condition = condition_from_spectrum(spectrum);
-    const std::size_t hash = hash_of(condition);
-    std::int32_t found = find(hash, condition);
+    const std::size_t h = hash_of(condition);
+    std::int32_t found = -1;
+    const auto [first, last] = classes_by_hash_.equal_range(h);
+    for (auto it = first; it != last; ++it) {
+        if (equal(groups_.values[static_cast<std::size_t>(it->second)], condition)) {
+            found = it->second;
+            break;
+        }
+    }
     if (found < 0) {
         found = static_cast<std::int32_t>(groups_.values.size());
         // One that no condition equals, itself included, can never be found again; filing it
-        // would only lengthen the searches.
+        // would only lengthen the searches of its bucket.
         if (equal(condition, condition)) {
-            file(hash, found);
+            classes_by_hash_.emplace(h, found);
         }
         groups_.values.push_back(std::move(condition));
         groups_.first_spectrum.push_back(static_cast<std::int64_t>(groups_.spectrum_class.size()));
@@ -394,44 +391,6 @@ ConditionGroups ConditionGrouping::finish() {
                          });
     }
     return std::move(groups_);
-}
-
-// Filed classes are never equal to one another, so at most one can equal `condition`.
-std::int32_t ConditionGrouping::find(std::size_t hash, const Condition& condition) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t s = slot_of(hash, slots_.size());; s = (s + 1) & mask) {
-        const Slot& slot = slots_[s];
-        if (slot.k < 0) {
-            return -1;
-        }
-        if (slot.hash == hash &&
-            equal(groups_.values[static_cast<std::size_t>(slot.k)], condition)) {
-            return slot.k;
-        }
-    }
-}
-
-void ConditionGrouping::file(std::size_t hash, std::int32_t k) {
-    if (2 * (filed_ + 1) > slots_.size()) {
-        std::vector<Slot> old(slots_.size() * 2);
-        old.swap(slots_);
-        for (const Slot& slot : old) {
-            if (slot.k >= 0) {
-                place(slot);
-            }
-        }
-    }
-    place({hash, k});
-    ++filed_;
-}
-
-void ConditionGrouping::place(const Slot& slot) {
-    const std::size_t mask = slots_.size() - 1;
-    std::size_t s = slot_of(slot.hash, slots_.size());
-    while (slots_[s].k >= 0) {
-        s = (s + 1) & mask;
-    }
-    slots_[s] = slot;
 }
 
 }  // namespace vesk::analysis

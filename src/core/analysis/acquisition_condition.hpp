@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "records/acquisition_conditions.hpp"
@@ -137,24 +138,12 @@ class ConditionGrouping {
     [[nodiscard]] ConditionGroups finish();
 
   private:
-    struct Slot {
-        std::size_t hash = 0;
-        std::int32_t k = -1;
-    };
-    [[nodiscard]] std::int32_t find(std::size_t hash, const Condition& condition) const;
-    void file(std::size_t hash, std::int32_t k);
-    void place(const Slot& slot);
-
     ConditionGroups groups_;
     std::int64_t stored_count_ = 0;
     std::optional<std::int64_t> out_of_range_;  // the first such stored index
-    // The derived classes by the hash of their value, in open addressing (a power of two of
-    // slots, at most half filled). Keyed by the hash, not the condition, because a condition
-    // holding NaN is not equal to itself and so is no valid key of a map; and a run of
-    // thousands of distinct conditions (an MS2 precursor per spectrum) then costs no
-    // allocation per class and no division per look-up.
-    std::vector<Slot> slots_;
-    std::size_t filed_ = 0;
+    // The derived classes by the hash of their value. Keyed by the hash, not the condition,
+    // because a condition holding NaN is not equal to itself and so is no valid key of a map.
+    std::unordered_multimap<std::size_t, std::int32_t> classes_by_hash_;
 };
 
 }  // namespace vesk::analysis
