@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <memory>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "errors.hpp"
@@ -16,31 +15,6 @@ namespace vesk::analysis {
 namespace {
 
 using format::VeskSymbol;
-
-// Constructs by default-initialisation (the members' own defaults), where a vector's
-// emplace_back() value-initialises, zeroing each whole element before applying them.
-template <typename T>
-struct DefaultInitAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = DefaultInitAllocator<U>;
-    };
-    DefaultInitAllocator() = default;
-    template <typename U>
-    DefaultInitAllocator(const DefaultInitAllocator<U>& /*other*/) noexcept {
-    }  // NOLINT: as std::allocator
-    template <typename U>
-    void construct(U* p) {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-
-using Descriptions =
-    std::vector<records::SpectrumDescription, DefaultInitAllocator<records::SpectrumDescription>>;
 
 [[noreturn]] void throw_short_array(const char* array_name, std::size_t length) {
     throw FormatError(
@@ -84,7 +58,7 @@ SpectrumIndexBlock read_spectrum_index_block(
     // allocation per description was a good part of reading the block. (A description kept
     // by the caller keeps the block's descriptions alive with it.) Each is made just before
     // it is read, while its memory is at hand.
-    const auto descriptions = std::make_shared<Descriptions>();
+    const auto descriptions = std::make_shared<std::vector<records::SpectrumDescription>>();
     descriptions->reserve(room);
     records::RecordCursor in(reader);
     try {
