@@ -223,6 +223,15 @@ def test_stored_list_empty_with_spectra(write_file):
         qual_analysis(function)
 
 
+def test_function_without_qual_description_fails_on_its_block_first(write_file):
+    # A quantitative function's block is no spectrum index block: that error comes before the
+    # missing description's.
+    (function,) = open_functions(write_file, [L.QuanFunction(L.plain_chromatogram([1.0], [2.0]))])
+    with pytest.raises(VeskException) as e:
+        qual_analysis(function)
+    assert e.value.args == ("Vesk symbol error",)
+
+
 # ---------------------------------------------------------------- entries, identity, laziness
 
 

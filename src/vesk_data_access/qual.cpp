@@ -290,6 +290,10 @@ struct QualAnalysisHandle : AnalysisHandle {
     }
 
     void read() {
+        // A function without a qualitative description still fails on its block first.
+        if (!function().description().qual_description) {
+            (void)read_block();
+        }
         QualDescriptionHandle& description = qual_description();
         // Grouped as they are read, while each description is at hand.
         va::ConditionGrouping grouping(*description.core);
