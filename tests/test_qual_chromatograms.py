@@ -272,12 +272,18 @@ def test_find_nearest_agrees_with_a_walk(write_file, seed):
                 [*conditions, None])
 
 
-def test_find_nearest_follows_the_spectra_own_objects(write_file):
+def one_class_of_three(write_file):
+    """An analysis of three spectra in one derived class (with an additional condition to
+    change), the class's object (spectrum 0's own) and spectrum 2's equal object."""
     props = r.supplemental([("ConeVoltage", "")])
     a = open_qual(write_file, [S(retention_time=t, cone_voltage=5.0, supplemental_properties=props)
                                for t in (1.0, 2.0, 3.0)])
-    (c,) = a.unique_acquisition_conditions  # spectrum 0's own object
-    twin = a.get_spectrum(2).acquisition_condition
+    (c,) = a.unique_acquisition_conditions
+    return a, c, a.get_spectrum(2).acquisition_condition
+
+
+def test_find_nearest_follows_the_spectra_own_objects(write_file):
+    a, c, twin = one_class_of_three(write_file)
     assert a.find_nearest_spectrum(twin, 1.2).index == 0
     c.additional_conditions.append(c.additional_conditions[0])
     # Spectrum 0 holds `c` itself; the others' own objects no longer equal it.
@@ -307,11 +313,7 @@ def test_dad_find_nearest_agrees_with_a_walk(write_file):
 
 
 def test_derived_class_decided_per_own_object(write_file):
-    props = r.supplemental([("ConeVoltage", "")])
-    a = open_qual(write_file, [S(retention_time=t, cone_voltage=5.0, supplemental_properties=props)
-                               for t in (1.0, 2.0, 3.0)])
-    (c,) = a.unique_acquisition_conditions  # spectrum 0's own object
-    twin = a.get_spectrum(2).acquisition_condition
+    a, c, twin = one_class_of_three(write_file)
     assert [p.spectrum_index for p in a.get_tic(twin)] == [0, 1, 2]
     c.additional_conditions.append(c.additional_conditions[0])
     # Spectrum 0 holds `c` itself; the others' own objects no longer equal it.
