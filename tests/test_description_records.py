@@ -3,7 +3,7 @@ import struct
 
 import pytest
 
-from record_helpers import enum_error, position, read_description
+from record_helpers import enum_error, position, read_description, reader_for
 from vesk_data_access._internal import _description as d
 from vesk_data_access._internal._enum import DetectorTypes
 from vesk_data_access.common import (CompoundTypes, InstrumentManufacturers, PolarityTypes,
@@ -345,6 +345,52 @@ def test_spectrum_description_failures(make_reader, body, error, message):
     with pytest.raises(error) as info:
         read_spectrum(make_reader, data)
     assert str(info.value) == message
+
+
+SPECTRUM_FIELDS = ("cone_voltage", "precursor_index", "ms_level", "retention_time",
+                   "collision_energy", "precursor_value", "product_indices", "polarity",
+                   "spectrum_type", "precursor_range", "mass_range",
+                   "is_profile_spectrum_measured", "acquisition_condition_index",
+                   "has_total_ion_base_peak", "current_total_ion", "base_peak_mz",
+                   "base_peak_intensity", "supplemental_properties")
+FULL_SPECTRUM = r.spectrum_description(
+    (1.5, 2.5, 3.5), cone_voltage=4.0, precursor_index=-3, ms_level=2, retention_time=1.25,
+    collision_energy=30.0, precursor_value=445.12, product_indices=[4, -1], polarity=1,
+    spectrum_type=2, precursor_range=(446.0, 444.0), mass_range=(50.0, 1000.0),
+    is_profile_spectrum_measured=True, acquisition_condition_index=-2,
+    supplemental_properties=f"k{US}v", extra=r.prop(0, v.string("skipped")))
+ODD_SPECTRA = [
+    # A lead byte of the wrong kind, a boolean's unused codes, an enumeration value too large
+    # and property ids beyond the tiny range.
+    v.symbol(r.BEGIN_OF_SPECTRUM_DESCRIPTION) + r.prop(1, v.int32(1)) + v.boolean(False),
+    v.symbol(r.BEGIN_OF_SPECTRUM_DESCRIPTION) + r.prop(3, v.int32(1)) + v.boolean(False),
+    v.symbol(r.BEGIN_OF_SPECTRUM_DESCRIPTION) + b"\x3c",
+    v.symbol(r.BEGIN_OF_SPECTRUM_DESCRIPTION) + r.prop(8, v.tiny(4)) + v.boolean(False),
+    v.symbol(r.BEGIN_OF_SPECTRUM_DESCRIPTION) + r.prop(9, v.tiny(63)) + v.boolean(False),
+    v.symbol(r.BEGIN_OF_SPECTRUM_DESCRIPTION) + b"\x3b\x3e",
+    v.symbol(r.END_OF_SPECTRUM_DESCRIPTION) + v.boolean(False),
+]
+
+
+@pytest.mark.parametrize("version", [(3, 6, 0), (3, 2, 0)])
+def test_spectrum_description_reads_alike_in_a_block(make_reader, version):
+    # Inside a decompressed block the values are decoded from the block's bytes; every record,
+    # cut short at every length or odd, must come out as it does in a file's window.
+    def outcome(data, in_block):
+        reader = reader_for(make_reader, v.compressed(data) if in_block else data, version)
+        if in_block:
+            Private(reader).set_decompressed_buffer()
+        desc = Private(d.InternalSpectrumDescription).create_instance(0)
+        try:
+            Private(desc).read(reader)
+            result = tuple(repr(getattr(Private(desc), f)) for f in SPECTRUM_FIELDS)
+        except Exception as e:
+            result = (type(e), str(e))
+        return result, Private(reader).local_position
+
+    cases = [FULL_SPECTRUM[:n] for n in range(len(FULL_SPECTRUM) + 1)] + ODD_SPECTRA
+    for data in cases:
+        assert outcome(data, True) == outcome(data, False), data.hex()
 
 
 def test_spectrum_acquisition_condition_link_is_writable(make_reader):
