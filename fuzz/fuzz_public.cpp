@@ -60,12 +60,15 @@ void walk_qual(vesk::io::Reader& reader, const vesk::structure::FunctionIndexEnt
         classes = std::max(classes, static_cast<std::size_t>(c) + 1);
     }
     const std::vector<std::uint8_t> all(classes, 1);
-    (void)vesk::analysis::stored_trace(block.entries, groups.spectrum_class, all, std::nullopt,
+    const vesk::analysis::SpectrumTable table(block.entries, groups.spectrum_class);
+    (void)vesk::analysis::stored_trace(table, groups.spectrum_class, all, {}, std::nullopt,
                                        vesk::analysis::StoredTrace::TotalIon);
-    (void)vesk::analysis::stored_trace(block.entries, groups.spectrum_class, all,
+    (void)vesk::analysis::stored_trace(table, groups.spectrum_class, all, {},
                                        vesk::analysis::Window{0.0, 10.0},
                                        vesk::analysis::StoredTrace::BasePeak);
     (void)vesk::analysis::find_nearest_spectrum(block.entries, groups.spectrum_class, all, 1.0);
+    (void)vesk::analysis::NearestIndex(table).find(block.entries, groups.spectrum_class, all, {},
+                                                   1.0);
     std::vector<vesk::analysis::XicRequest> requests;
     requests.push_back({{100.0, 100.02}, std::nullopt, all});
     requests.push_back({{0.0, 1e9}, vesk::analysis::Window{0.5, 3.0}, all});
