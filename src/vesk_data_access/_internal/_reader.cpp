@@ -381,6 +381,7 @@ void define_reader(py::module_& m, ReaderClass& cls) {
 
 void define_integer_bit_converter(py::module_& m) {
     py::class_<IntegerBitConverter> cls(m, "IntegerBitConverter");
+    refuse_base_allocation(cls);
     cls.def(py::init([](py::object length) { return IntegerBitConverter{std::move(length)}; }),
             py::arg("length_of_bit_field"));
     cls.def_readwrite(mangled("IntegerBitConverter", "length_of_bit_field").c_str(),
