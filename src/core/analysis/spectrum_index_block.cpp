@@ -5,6 +5,7 @@
 
 #include "errors.hpp"
 #include "format/enums.hpp"
+#include "io/block_start.hpp"
 #include "io/saturating.hpp"
 
 namespace vesk::analysis {
@@ -28,7 +29,7 @@ std::int64_t absolute_at(const std::vector<std::int64_t>& offsets, std::size_t i
 }  // namespace
 
 SpectrumIndexBlock read_spectrum_index_block(io::Reader& reader, std::int64_t position) {
-    reader.set_buffer(position);
+    io::move_to_block(reader, position, "Spectrum index block");
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_SPECTRUM_INDEX_BLOCK);
     const std::int64_t origin = reader.absolute_position();
     const std::uint32_t count = reader.read_uint32();
