@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <zstd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -29,9 +30,13 @@ class CountingSource final : public vesk::io::ByteSource {
     void close() noexcept override { closed_ = true; }
     [[nodiscard]] bool closed() const override { return closed_; }
     int reads = 0;
+    bool fail = false;  // the next reads fail as a disk error would
 
   private:
     std::size_t read_some(std::int64_t position, std::uint8_t* out, std::size_t count) override {
+        if (fail) {
+            throw vesk::OsError(EIO, "");
+        }
         ++reads;
         std::memcpy(out, bytes_.data() + position, count);
         return count;
@@ -168,25 +173,58 @@ TEST(Reader, RunOfBlocksReadsTheSourceOncePerWindowNotPerBlock) {
     EXPECT_LE(source.reads, static_cast<int>(data.size() / (Reader::kDefaultBufferSize / 2)) + 2);
 }
 
+// Three windows of file with a 5000-byte incompressible block at offset 1000: once the block
+// is closed, the window reaches about 5000 bytes past the first window's end.
+struct BlockFile {
+    BlockFile() {
+        std::mt19937 rng(3);
+        data = pattern(1000);
+        append_block(data, random_bytes(5000, rng));
+        after = static_cast<std::int64_t>(data.size());
+        const std::vector<std::uint8_t> rest = pattern(3 * 262144);
+        data.insert(data.end(), rest.begin(), rest.end());
+    }
+    void read_block(Reader& r) const {
+        r.set_buffer(1000);
+        r.set_decompressed_buffer();
+        r.reset_decompressed_buffer();
+    }
+    std::vector<std::uint8_t> data;
+    std::int64_t after = 0;
+};
+
 TEST(Reader, ViewsStayWhereTheyAreWhenTheWindowIsCompleted) {
     // After a block the window reaches past what was read; completing it must not move the
     // bytes an earlier view points at.
-    std::mt19937 rng(3);
-    std::vector<std::uint8_t> data = pattern(1000);
-    append_block(data, random_bytes(5000, rng));
-    const auto after = static_cast<std::int64_t>(data.size());
-    const std::vector<std::uint8_t> rest = pattern(3 * 262144);
-    data.insert(data.end(), rest.begin(), rest.end());
-    Reader r{MemorySource(data)};
-    r.set_buffer(1000);
-    r.set_decompressed_buffer();
-    r.reset_decompressed_buffer();
+    const BlockFile f;
+    Reader r{MemorySource(f.data)};
+    f.read_block(r);
+    const std::int64_t after = f.after;
+    const std::vector<std::uint8_t>& data = f.data;
     const std::span<const std::uint8_t> first = r.get_bytes(8);
     const std::span<const std::uint8_t> next = r.get_bytes(262144 - 100);  // past the old end
     EXPECT_EQ(r.origin_of_local_position(), after);
     EXPECT_EQ(first.data(), r.buffer().data());
     EXPECT_EQ(next.data(), first.data() + 8);
     EXPECT_TRUE(std::equal(next.begin(), next.end(), data.begin() + after + 8));
+}
+
+TEST(Reader, FailedReadOfTheWindowLeavesNothingBehind) {
+    const BlockFile f;
+    auto owned = std::make_unique<CountingSource>(f.data);
+    CountingSource& source = *owned;
+    Reader r{std::move(owned)};
+    f.read_block(r);
+    const std::int64_t after = f.after;
+    const std::vector<std::uint8_t>& data = f.data;
+    r.set_buffer(262144 - 100);
+    source.fail = true;
+    EXPECT_THROW((void)r.get_bytes(200), vesk::OsError);  // past the bytes read so far
+    source.fail = false;
+    const std::span<const std::uint8_t> got = r.get_bytes(200);
+    EXPECT_EQ(r.origin_of_local_position(), after);
+    ASSERT_EQ(got.size(), 200U);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin() + 262144 - 100));
 }
 
 TEST(Reader, ClosedSourceFailsOnlyWhenIoIsNeeded) {
