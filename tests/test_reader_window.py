@@ -341,12 +341,13 @@ def after_a_block(write_file, size: int = 3 * WINDOW):
     return data, after, path, p
 
 
-OLD_END = BLOCK_AT + WINDOW  # the end of the window the block was read from
+OLD_END = WINDOW  # the end of the window the block was read from (the file's first)
 
 
 @pytest.mark.parametrize("position, size", [
     (None, 30),                  # straight on from the frame's end
-    (OLD_END - 10, 30),          # across the end of the old window
+    (OLD_END - 100, 200),        # a read across the end of the old window
+    (OLD_END - 10, 30),          # a repositioning that leaves less of the old window than 20
     (OLD_END + 100, 8),          # past it, inside the new window
     ("last", 21),                # the last 21 bytes: inside without reload
 ])
