@@ -75,6 +75,45 @@ def test_position_array_forms(write_file, changes):
         100.0, 200.0, 300.0]
 
 
+@pytest.mark.parametrize("far", [10**12, -10**12], ids=["beyond the end", "before the start"])
+def test_a_spectrum_position_outside_the_file_is_refused(write_file, far):
+    # The reader would stay where it is, and the block there would be taken for the spectrum.
+    from analysis_fixtures import dad_analysis
+
+    def damaged(function, blocks):
+        spectra = [L.Spectrum(block, retention_time=t) for t, block in enumerate(blocks)]
+        index = rebuilt_index(spectra, positions=lambda p: [p[0], p[1] + far])
+        (entry,) = open_functions(write_file, [function(spectra, index_override=index)])
+        return entry
+
+    a = qual_analysis(damaged(L.QualFunction, [L.plain_spectrum([100.0], [1.0])] * 2))
+    dad = dad_analysis(damaged(lambda s, **k: L.DadFunction(s, [250.0], **k),
+                               [L.dad_spectrum([1.0])] * 2))
+    assert a.get_spectrum(0).get_spectrum_points()[0].x == 100.0
+    assert dad.get_spectrum(0).get_spectrum_points()[0].x == 250.0
+    option = ChromatogramFilterOption(a.unique_acquisition_conditions[0], ValueRange(0, 1000))
+    for analysis, call in [(a, lambda: a.get_spectrum(1).get_spectrum_points()),
+                           (a, lambda: a.get_xic(option)),
+                           (dad, lambda: dad.get_spectrum(1).get_spectrum_points()),
+                           (dad, lambda: dad.get_chromatogram(ValueRange(200, 300)))]:
+        position = Private(Private(analysis).spectrum_index_list[1]).position
+        with pytest.raises(VeskException) as e:
+            call()
+        assert e.value.args == (f"Spectrum position is outside the file. Value = {position}",)
+
+
+def test_a_spectrum_index_block_position_outside_the_file_is_refused(write_file):
+    from analysis_fixtures import function_indices
+    from conftest import open_reader
+
+    block = L.function_index_block([10**9], [r.qual_function(detector_type=1)])
+    path = write_file(L.build_file([L.Measurement(index_override=block)]))
+    (function,) = function_indices(open_reader(path))
+    with pytest.raises(VeskException) as e:
+        qual_analysis(function)
+    assert e.value.args[0].startswith("Spectrum index block position is outside the file. Value = ")
+
+
 BEGIN = v.symbol(L.BEGIN_OF_SPECTRUM_INDEX_BLOCK)
 HEAD = BEGIN + v.uint32(1) + v.boolean(False)
 

@@ -2,11 +2,13 @@
 
 import os
 import pathlib
+import random
 
 import pytest
 
 from vesk_data_access.exception import VeskException
 from vesk_data_access.zstd import ZstdError
+from conftest import open_reader
 from vesk_writer import values as v
 from private import Private
 
@@ -316,3 +318,101 @@ def test_closed_small_file_reads_from_memory(make_reader):
     assert p.read_tiny_uint() == 3
     with pytest.raises(ValueError, match="^seek of closed file$"):
         p.reset_decompressed_buffer()
+
+
+# ---------------------------------------------------------------- the window after a block
+#
+# Closing a block moves the window forward past the frame: the new window starts at the
+# frame's end and runs a whole window further, beyond the bytes the old window held.
+
+BLOCK_AT = 1000
+
+
+def after_a_block(write_file, size: int = 3 * WINDOW):
+    """A big file with a block at BLOCK_AT, read through and closed by a fresh reader. The
+    block's frame is incompressible, so the new window reaches 5000 bytes past the old one."""
+    head, after = block_file(BLOCK_AT, random.Random(1).randbytes(5000), tail=b"")
+    data = head + pattern(size - len(head))
+    path = write_file(data)
+    p = Private(open_reader(path))
+    p.set_buffer(BLOCK_AT)
+    p.set_decompressed_buffer()
+    p.reset_decompressed_buffer()
+    return data, after, path, p
+
+
+OLD_END = WINDOW  # the end of the window the block was read from (the file's first)
+
+
+@pytest.mark.parametrize("position, size", [
+    (None, 30),                  # straight on from the frame's end
+    (OLD_END - 100, 200),        # a read across the end of the old window
+    (OLD_END - 10, 30),          # a repositioning that leaves less of the old window than 20
+    (OLD_END + 100, 8),          # past it, inside the new window
+    ("last", 21),                # the last 21 bytes: inside without reload
+])
+def test_reads_after_a_block_see_the_file(write_file, position, size):
+    data, after, _, p = after_a_block(write_file)
+    assert (p.origin_of_local_position, p.local_position) == (after, 0)
+    if position == "last":
+        position = after + WINDOW - 21
+    if position is not None:
+        p.set_buffer(position)
+        assert p.origin_of_local_position == after  # moved inside the window
+    else:
+        position = after
+    assert p.get_bytes(size) == data[position : position + size]
+    assert p.get_absolute_position() == position + size
+    assert p.common_buffer == data[after : after + WINDOW]
+
+
+def test_window_after_a_block_reloads_where_it_would_have(write_file):
+    data, after, _, p = after_a_block(write_file)
+    p.set_buffer(after + WINDOW - 20)  # 20 bytes left: a new window there
+    assert (p.origin_of_local_position, p.local_position) == (after + WINDOW - 20, 0)
+    assert p.common_buffer == data[after + WINDOW - 20 : after + 2 * WINDOW - 20]
+    data, after, _, p = after_a_block(write_file)
+    p.set_buffer(after + WINDOW - 30)
+    p.ensure_buffer(30)  # exactly what is left: no reload
+    assert p.origin_of_local_position == after
+    p.ensure_buffer(31)
+    assert (p.origin_of_local_position, len(p.common_buffer)) == (after + WINDOW - 30, WINDOW)
+    assert p.get_bytes(31) == data[after + WINDOW - 30 : after + WINDOW + 1]
+
+
+@pytest.mark.parametrize("rest", [0, 5, 100])
+def test_block_at_the_end_of_the_file(make_reader, rest):
+    data = pattern(WINDOW + 10)
+    data, after = block_file(len(data), v.tiny(3), tail=pattern(rest))
+    p = Private(make_reader(data))
+    p.set_buffer(WINDOW + 10)
+    p.set_decompressed_buffer()
+    p.reset_decompressed_buffer()
+    assert p.common_buffer == data[after:]
+    assert p.get_bytes(rest + 4) == data[after:]
+    assert p.get_absolute_position() == after + rest + 4
+
+
+def test_file_closed_after_a_block_keeps_its_whole_window(write_file):
+    data, after, _, p = after_a_block(write_file)
+    p.stream.close()
+    p.set_buffer(OLD_END - 10)
+    assert p.get_bytes(30) == data[OLD_END - 10 : OLD_END + 20]
+    assert p.common_buffer == data[after : after + WINDOW]
+    with pytest.raises(ValueError, match="^seek of closed file$"):
+        p.set_buffer(after + WINDOW)
+
+
+@pytest.mark.parametrize("keep", [OLD_END - 500, OLD_END + 500, BLOCK_AT])
+def test_file_truncated_after_a_block_reads_only_file_bytes(write_file, keep):
+    data, after, path, p = after_a_block(write_file)
+    os.truncate(path, keep)
+    # The window holds file bytes only: those the file still has from the frame's end on, or
+    # more when they were read before the file shrank.
+    window = p.common_buffer
+    assert window == data[after : after + len(window)]
+    assert len(window) >= min(WINDOW, max(0, keep - after))
+    p.set_buffer(OLD_END - 10)
+    got = p.get_bytes(30)
+    assert got == data[OLD_END - 10 : OLD_END - 10 + len(got)]
+    assert p.get_absolute_position() == OLD_END + 20

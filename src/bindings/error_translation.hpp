@@ -136,13 +136,36 @@ inline void translate_core_error(std::exception_ptr p) {
     }
 }
 
-// Every module calls this at init; only the first call in the process registers the translator.
-// pybind11 keeps translators in the registry all modules share, so one registration serves every
-// module, and registering again would only stack copies of it.
+// pybind11's own base class allocates only for types that carry a C++ class. Called on itself
+// or on a subclass without one, as pickling with protocol 0 or 1 does (`base(obj)`), it throws
+// a C++ exception through the interpreter, which ends the process. Its slot is wrapped so that
+// such a call raises the interpreter's TypeError for a type that cannot be instantiated.
+inline newfunc& unwrapped_base_new() {
+    static newfunc base = nullptr;
+    return base;
+}
+
+inline PyObject* translated_base_new(PyTypeObject* type, PyObject* args, PyObject* kwds) {
+    try {
+        return unwrapped_base_new()(type, args, kwds);
+    } catch (const std::exception&) {
+        PyErr_Format(PyExc_TypeError, "cannot create '%s' instances", type->tp_name);
+        return nullptr;
+    }
+}
+
+// Every module calls this at init, before it defines a class; only the first call in the
+// process registers the translator and wraps the base allocation. pybind11 keeps translators in
+// the registry all modules share, so one registration serves every module, and registering
+// again would only stack copies of it. Classes made afterwards inherit the wrapped slot.
 inline void register_error_translator() {
     constexpr const char* kRegistered = "vesk_data_access.error_translator";
     if (py::get_shared_data(kRegistered) == nullptr) {
         py::register_exception_translator(&translate_core_error);
+        auto* base = reinterpret_cast<PyTypeObject*>(py::detail::get_internals().instance_base);
+        unwrapped_base_new() = base->tp_new;
+        base->tp_new = translated_base_new;
+        PyType_Modified(base);
         py::set_shared_data(kRegistered, reinterpret_cast<void*>(&translate_core_error));
     }
 }

@@ -18,6 +18,7 @@
 #include "blocks/dad.hpp"
 #include "blocks/spectrum.hpp"
 #include "format/enums.hpp"
+#include "io/block_start.hpp"
 
 namespace vesk::bindings::qual {
 
@@ -28,12 +29,14 @@ inline SpectrumIndexHandle& index_entry(const py::object& spectrum_index, const 
 }
 
 // Decodes the spectrum block at `position` of the entry's file: with the DAD decoder over
-// `wavelengths` when given, else with the plain spectrum decoder.
+// `wavelengths` when given, else with the plain spectrum decoder. `what` names the position in
+// the error for one outside the file.
 inline py::object decode_points(SpectrumIndexHandle& entry, std::int64_t position,
+                                std::string_view what,
                                 const std::optional<std::vector<double>>& wavelengths) {
     auto& reader = entry.reader.cast<ReaderHandle&>();
     std::vector<Point> points = with_reader(reader, [&](io::Reader& r) {
-        r.set_buffer(position);
+        io::move_to_block(r, position, what);
         return wavelengths ? blocks::read_dad_spectrum(r, *wavelengths) : blocks::read_spectrum(r);
     });
     return spectrum_points(points);
@@ -54,7 +57,7 @@ struct SpectrumBase {
     py::object kept_points(Axis&& axis) {
         if (spectrum_points.is_none()) {
             SpectrumIndexHandle& entry = index_entry(spectrum_index, "reader");
-            spectrum_points = decode_points(entry, entry.position, axis());
+            spectrum_points = decode_points(entry, entry.position, "Spectrum", axis());
         }
         return spectrum_points;
     }
@@ -158,7 +161,7 @@ inline void define_spectrum(py::module_& m) {
         if (entry.profile_position == 0) {
             raise_exception("No profile spectrum");
         }
-        return decode_points(entry, entry.profile_position, std::nullopt);
+        return decode_points(entry, entry.profile_position, "Profile spectrum", std::nullopt);
     });
     def_text_and_fields(cls, kName);
 }

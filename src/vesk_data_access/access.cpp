@@ -213,7 +213,7 @@ struct VeskFileHandle {
         }
         vb::with_reader(reader.cast<vb::ReaderHandle&>(), [](vesk::io::Reader& r) {
             if (!r.source().closed()) {
-                r.source().close();
+                r.close();
             }
         });
     }

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <zstd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "errors.hpp"
 #include "format/datetime.hpp"
-#include "io/memory_source.hpp"
 #include "io/file_source.hpp"
+#include "io/memory_source.hpp"
 #include "io/reader.hpp"
 #include "temp_file.hpp"
 
@@ -16,6 +21,49 @@ using vesk::io::FileSource;
 using vesk::io::MemorySource;
 using vesk::io::Reader;
 using vesk_test::TempFile;
+
+// Bytes in memory that count how often they are read.
+class CountingSource final : public vesk::io::ByteSource {
+  public:
+    explicit CountingSource(const std::vector<std::uint8_t>& bytes)
+        : ByteSource(std::string(), static_cast<std::int64_t>(bytes.size())), bytes_(bytes) {}
+    void close() noexcept override { closed_ = true; }
+    [[nodiscard]] bool closed() const override { return closed_; }
+    int reads = 0;
+    bool fail = false;  // the next reads fail as a disk error would
+
+  private:
+    std::size_t read_some(std::int64_t position, std::uint8_t* out, std::size_t count) override {
+        if (fail) {
+            throw vesk::OsError(EIO, "");
+        }
+        ++reads;
+        std::memcpy(out, bytes_.data() + position, count);
+        return count;
+    }
+    const std::vector<std::uint8_t>& bytes_;
+    bool closed_ = false;
+};
+
+// Appends a compressed sub-buffer of `payload`: tagged int32 frame length, then the frame.
+void append_block(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& payload) {
+    std::vector<std::uint8_t> frame(ZSTD_compressBound(payload.size()));
+    frame.resize(ZSTD_compress(frame.data(), frame.size(), payload.data(), payload.size(), 1));
+    const auto n = static_cast<std::uint32_t>(frame.size());
+    out.push_back(0xC2);
+    for (int shift = 0; shift < 32; shift += 8) {
+        out.push_back(static_cast<std::uint8_t>(n >> shift));
+    }
+    out.insert(out.end(), frame.begin(), frame.end());
+}
+
+std::vector<std::uint8_t> random_bytes(std::size_t n, std::mt19937& rng) {
+    std::vector<std::uint8_t> v(n);
+    for (auto& b : v) {
+        b = static_cast<std::uint8_t>(rng());
+    }
+    return v;
+}
 
 std::vector<std::uint8_t> pattern(std::size_t n) {
     std::vector<std::uint8_t> v(n);
@@ -96,13 +144,96 @@ TEST(Reader, Utf8TextRefusesSurrogates) {
     }
 }
 
+TEST(Reader, RunOfBlocksReadsTheSourceOncePerWindowNotPerBlock) {
+    // 2000 incompressible blocks back to back, each holding its number, read as the block
+    // decoders do: reposition, open, read, close.
+    std::mt19937 rng(7);
+    std::vector<std::uint8_t> data;
+    std::vector<std::int64_t> starts;
+    constexpr int kBlocks = 2000;
+    for (int k = 0; k < kBlocks; ++k) {
+        starts.push_back(static_cast<std::int64_t>(data.size()));
+        std::vector<std::uint8_t> payload = random_bytes(600, rng);
+        std::memcpy(payload.data(), &k, sizeof k);
+        append_block(data, payload);
+    }
+    starts.push_back(static_cast<std::int64_t>(data.size()));
+    auto owned = std::make_unique<CountingSource>(data);
+    CountingSource& source = *owned;
+    Reader r{std::move(owned)};
+    for (int k = 0; k < kBlocks; ++k) {
+        r.set_buffer(starts[k]);
+        r.set_decompressed_buffer();
+        int number = -1;
+        std::memcpy(&number, r.get_bytes(sizeof number).data(), sizeof number);
+        ASSERT_EQ(number, k);
+        r.reset_decompressed_buffer();
+        ASSERT_EQ(r.absolute_position(), starts[k + 1]);
+    }
+    EXPECT_LE(source.reads, static_cast<int>(data.size() / (Reader::kDefaultBufferSize / 2)) + 2);
+}
+
+// Three windows of file with a 5000-byte incompressible block at offset 1000: once the block
+// is closed, the window reaches about 5000 bytes past the first window's end.
+struct BlockFile {
+    BlockFile() {
+        std::mt19937 rng(3);
+        data = pattern(1000);
+        append_block(data, random_bytes(5000, rng));
+        after = static_cast<std::int64_t>(data.size());
+        const std::vector<std::uint8_t> rest = pattern(3 * 262144);
+        data.insert(data.end(), rest.begin(), rest.end());
+    }
+    void read_block(Reader& r) const {
+        r.set_buffer(1000);
+        r.set_decompressed_buffer();
+        r.reset_decompressed_buffer();
+    }
+    std::vector<std::uint8_t> data;
+    std::int64_t after = 0;
+};
+
+TEST(Reader, ViewsStayWhereTheyAreWhenTheWindowIsCompleted) {
+    // After a block the window reaches past what was read; completing it must not move the
+    // bytes an earlier view points at.
+    const BlockFile f;
+    Reader r{MemorySource(f.data)};
+    f.read_block(r);
+    const std::int64_t after = f.after;
+    const std::vector<std::uint8_t>& data = f.data;
+    const std::span<const std::uint8_t> first = r.get_bytes(8);
+    const std::span<const std::uint8_t> next = r.get_bytes(262144 - 100);  // past the old end
+    EXPECT_EQ(r.origin_of_local_position(), after);
+    EXPECT_EQ(first.data(), r.buffer().data());
+    EXPECT_EQ(next.data(), first.data() + 8);
+    EXPECT_TRUE(std::equal(next.begin(), next.end(), data.begin() + after + 8));
+}
+
+TEST(Reader, FailedReadOfTheWindowLeavesNothingBehind) {
+    const BlockFile f;
+    auto owned = std::make_unique<CountingSource>(f.data);
+    CountingSource& source = *owned;
+    Reader r{std::move(owned)};
+    f.read_block(r);
+    const std::int64_t after = f.after;
+    const std::vector<std::uint8_t>& data = f.data;
+    r.set_buffer(262144 - 100);
+    source.fail = true;
+    EXPECT_THROW((void)r.get_bytes(200), vesk::OsError);  // past the bytes read so far
+    source.fail = false;
+    const std::span<const std::uint8_t> got = r.get_bytes(200);
+    EXPECT_EQ(r.origin_of_local_position(), after);
+    ASSERT_EQ(got.size(), 200U);
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), data.begin() + 262144 - 100));
+}
+
 TEST(Reader, ClosedSourceFailsOnlyWhenIoIsNeeded) {
     const std::vector<std::uint8_t> data = pattern(300000);
     TempFile f(data);
     Reader from_file{FileSource(f.path())};
     Reader from_memory{MemorySource(data)};
     for (Reader* r : {&from_file, &from_memory}) {
-        r->source().close();
+        r->close();
         r->set_buffer(1000);  // inside the window: no I/O
         EXPECT_EQ(r->local_position(), 1000);
         EXPECT_THROW(r->set_buffer(290000), vesk::ClosedFileError);

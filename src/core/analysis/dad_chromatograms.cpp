@@ -7,6 +7,7 @@
 #include "blocks/gathering.hpp"
 #include "blocks/spectrum.hpp"
 #include "errors.hpp"
+#include "io/block_start.hpp"
 #include "records/range_value.hpp"
 
 namespace vesk::analysis {
@@ -34,7 +35,7 @@ std::vector<SpectrumBasedPoint> per_timed_spectrum(
         if (!d.retention_time.has_value()) {
             continue;
         }
-        reader.set_buffer(entry.position);
+        io::move_to_block(reader, entry.position, "Spectrum");
         const Point v = value();
         res.push_back(SpectrumBasedPoint{static_cast<std::int32_t>(d.index), *d.retention_time,
                                          v.intensity, v.x});

@@ -5,6 +5,7 @@
 
 #include "errors.hpp"
 #include "format/enums.hpp"
+#include "io/block_start.hpp"
 #include "io/saturating.hpp"
 
 namespace vesk::analysis {
@@ -30,13 +31,7 @@ FunctionKind kind_of(const records::FunctionDescription& description) {
 
 FunctionIndexBlock read_function_index_block(io::Reader& reader, std::int64_t position) {
     using format::VeskSymbol;
-    // The reader stays where it is for a position outside the file, and the block that follows
-    // the last one read would be taken for this one.
-    if (position < 0 || position >= reader.stream_length()) {
-        throw FormatError("Function index block position is outside the file. Value = " +
-                          std::to_string(position));
-    }
-    reader.set_buffer(position);
+    io::move_to_block(reader, position, "Function index block");
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_FUNCTION_INDEX_BLOCK);
     const std::int64_t origin = reader.absolute_position();
     const std::uint32_t count = reader.read_uint16_or_32();

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "blocks/window_sums.hpp"
+#include "io/block_start.hpp"
 
 namespace vesk::analysis {
 
@@ -203,7 +204,7 @@ std::vector<std::vector<SpectrumBasedPoint>> multiple_xic(
         }
         // Read whole even when no window is left for it, so a damaged spectrum fails the call
         // as its decoding does.
-        reader.set_buffer(spectra[i].position);
+        io::move_to_block(reader, spectra[i].position, "Spectrum");
         sink.start(windows);
         blocks::sum_windows(reader, sink);
         const std::vector<blocks::WindowSum>& sums = sink.sums();

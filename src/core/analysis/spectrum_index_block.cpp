@@ -7,6 +7,7 @@
 
 #include "errors.hpp"
 #include "format/enums.hpp"
+#include "io/block_start.hpp"
 #include "io/saturating.hpp"
 #include "records/record_cursor.hpp"
 
@@ -37,7 +38,7 @@ std::int64_t absolute_at(const std::vector<std::int64_t>& offsets, std::size_t i
 SpectrumIndexBlock read_spectrum_index_block(
     io::Reader& reader, std::int64_t position,
     const std::function<void(const records::SpectrumDescription&)>& on_description) {
-    reader.set_buffer(position);
+    io::move_to_block(reader, position, "Spectrum index block");
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_SPECTRUM_INDEX_BLOCK);
     const std::int64_t origin = reader.absolute_position();
     const std::uint32_t count = reader.read_uint32();

@@ -2,6 +2,7 @@
 
 #include "blocks/block_reading.hpp"
 #include "format/scaling.hpp"
+#include "io/block_start.hpp"
 
 namespace vesk::blocks {
 
@@ -162,11 +163,7 @@ std::vector<Point> read_chromatogram(io::Reader& reader) {
 }
 
 std::vector<Point> read_chromatogram_at(io::Reader& reader, std::int64_t position) {
-    if (position < 0 || position >= reader.stream_length()) {
-        throw FormatError("Chromatogram position is outside the file. Value = " +
-                          std::to_string(position));
-    }
-    reader.set_buffer(position);
+    io::move_to_block(reader, position, "Chromatogram");
     return read_chromatogram(reader);
 }
 

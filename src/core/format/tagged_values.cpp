@@ -262,12 +262,11 @@ std::vector<T> TaggedValues::read_segmented(std::uint8_t lead, Decode decode) {
         if (count <= 0) {
             continue;
         }
-        const auto length = static_cast<std::int64_t>(r.buffer().size());
-        const std::int64_t position = r.local_position();
         const std::int64_t bytes = count * Width;
-        if (position >= 0 && bytes <= length - position) {
+        const std::span<const std::uint8_t> segment = r.bytes_at_cursor(bytes);
+        if (!segment.empty()) {
             // The whole segment is in the buffer: value-by-value reads would reload nothing.
-            const std::uint8_t* p = r.buffer().data() + position;
+            const std::uint8_t* p = segment.data();
             out.reserve(out.size() + static_cast<std::size_t>(count));
             for (std::int64_t i = 0; i < count; ++i) {
                 out.push_back(decode(std::span<const std::uint8_t>(p + i * Width, Width)));

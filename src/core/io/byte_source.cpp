@@ -30,8 +30,13 @@ void ByteSource::append_at(std::int64_t position, std::int64_t count, ByteBuffer
     }
     const std::size_t base = out.size();
     out.resize(base + static_cast<std::size_t>(count));
-    const std::size_t done =
-        read_some(position, out.data() + base, static_cast<std::size_t>(count));
+    std::size_t done = 0;
+    try {
+        done = read_some(position, out.data() + base, static_cast<std::size_t>(count));
+    } catch (...) {
+        out.resize(base);  // a failed read adds nothing, not the room it was given
+        throw;
+    }
     out.resize(base + done);
 }
 

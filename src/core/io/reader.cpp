@@ -24,6 +24,7 @@ Reader::Reader(std::unique_ptr<ByteSource> source) : source_(std::move(source)) 
     stream_length_ = source_->size();
     is_small_file_ = stream_length_ < kDefaultBufferSize;
     source_->read_at(0, is_small_file_ ? stream_length_ : kDefaultBufferSize, window_);
+    window_length_ = held_length();
 }
 
 void Reader::set_version(std::int64_t major, std::int64_t minor, std::int64_t revision) {
@@ -44,11 +45,11 @@ void Reader::load_window(std::int64_t position, std::int64_t size) {
     const std::int64_t count = size < 0 ? available : std::min(size, available);
     // Bytes of the new window that the current one already holds are kept, not read again:
     // resuming after a compressed block usually lands inside the window it left.
-    const auto window_length = static_cast<std::int64_t>(window_.size() - window_begin_);
+    const std::int64_t held = held_length();
     std::int64_t kept = 0;
-    if (position >= origin_ && position < origin_ + window_length) {
+    if (position >= origin_ && position < origin_ + held) {
         const std::int64_t offset = position - origin_;
-        kept = std::min(window_length - offset, count);
+        kept = std::min(held - offset, count);
         window_begin_ += static_cast<std::size_t>(offset);
         if (window_begin_ >= static_cast<std::size_t>(kDefaultBufferSize)) {
             std::memmove(window_.data(), window_.data() + window_begin_,
@@ -59,10 +60,27 @@ void Reader::load_window(std::int64_t position, std::int64_t size) {
         window_begin_ = 0;
     }
     window_.resize(window_begin_ + static_cast<std::size_t>(kept));
-    if (kept < count) {
-        source_->append_at(position + kept, count - kept, window_);
-    }
+    window_.reserve(window_begin_ + static_cast<std::size_t>(count));
     origin_ = position;
+    window_length_ = count;
+}
+
+void Reader::top_up() const {
+    const std::int64_t held = held_length();
+    if (held < window_length_) {
+        source_->append_at(origin_ + held, window_length_ - held, window_);
+        window_length_ = held_length();
+    }
+}
+
+void Reader::close() noexcept {
+    try {
+        top_up();
+    } catch (...) {
+        // A failed read leaves the window with the bytes it could get, as a short read does.
+        window_length_ = held_length();
+    }
+    source_->close();
 }
 
 void Reader::set_buffer(std::int64_t position, std::int64_t required_size,
@@ -80,11 +98,16 @@ void Reader::set_buffer(std::int64_t position, std::int64_t required_size,
         local_position_ = position;
         return;
     }
-    const std::int64_t window_length = buffer_length();
+    const std::int64_t rest_end = position + kMinimumWindowRest;
     if (!force_update_buffer && required_size == 0 && origin_ <= position &&
-        position + kMinimumWindowRest < origin_ + window_length) {
-        local_position_ = position - origin_;
-        return;
+        rest_end < origin_ + window_length_) {
+        if (rest_end >= origin_ + held_length()) {
+            top_up();  // the window's real end decides
+        }
+        if (rest_end < origin_ + window_length_) {
+            local_position_ = position - origin_;
+            return;
+        }
     }
     load_window(position, required_size == 0 ? kDefaultBufferSize : required_size);
     local_position_ = 0;
@@ -100,6 +123,10 @@ void Reader::reload(std::int64_t required_size) {
 }
 
 std::span<const std::uint8_t> Reader::slice(std::int64_t start, std::int64_t size) const {
+    if (!in_block_ && start >= 0 && size >= 0 && start <= held_length() &&
+        size <= held_length() - start) {
+        return held().subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size));
+    }
     const std::span<const std::uint8_t> data = buffer();
     const auto len = static_cast<std::int64_t>(data.size());
     const std::int64_t lo = slice_bound(start, len);
@@ -108,6 +135,22 @@ std::span<const std::uint8_t> Reader::slice(std::int64_t start, std::int64_t siz
         return {};
     }
     return data.subspan(static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo));
+}
+
+std::span<const std::uint8_t> Reader::bytes_at_cursor(std::int64_t size) const {
+    const std::int64_t start = local_position_;
+    if (start < 0) {
+        return {};
+    }
+    if (!in_block_ && start <= held_length() && size <= held_length() - start) {
+        return held().subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size));
+    }
+    const std::span<const std::uint8_t> data = buffer();
+    const auto len = static_cast<std::int64_t>(data.size());
+    if (start > len || size > len - start) {
+        return {};
+    }
+    return data.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size));
 }
 
 void Reader::open_block(std::span<const std::uint8_t> frame) {

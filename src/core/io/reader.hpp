@@ -7,6 +7,13 @@
 // Block state: the buffer holds one decompressed Zstandard frame; the origin keeps its old
 // value and the absolute position is no file offset until the block is closed.
 //
+// A window is loaded lazily: loading it fixes its origin and length, and the bytes it does
+// not already hold are read from the source the first time anything needs them (a read, a
+// look at the buffer, a decision that depends on the window's real end, closing the source).
+// Closing a block moves the window forward by the block's frame, so walking a run of blocks
+// reads the file once per window instead of once per block. What the window holds, and every
+// read served from it, is what an eager load would have given.
+//
 // Positions are int64 and behave as the Python ints of the original design: the local
 // position may run past the end of the buffer (a short read moves it by the full count) and
 // may even become negative through a negative size, in which case byte look-ups and slices
@@ -50,12 +57,19 @@ class Reader : public format::TaggedValues {
     [[nodiscard]] std::int64_t stream_length() const { return stream_length_; }
     [[nodiscard]] bool is_small_file() const { return is_small_file_; }
     [[nodiscard]] bool in_block() const { return in_block_; }
-    // The window, or the decompressed block while one is open.
+    // The window, or the decompressed block while one is open. Reads the window's missing
+    // bytes first, so the view is always the whole window.
     [[nodiscard]] std::span<const std::uint8_t> buffer() const {
-        return in_block_ ? std::span<const std::uint8_t>(block_)
-                         : std::span<const std::uint8_t>(window_).subspan(window_begin_);
+        if (in_block_) {
+            return block_;
+        }
+        top_up();
+        return held();
     }
-    [[nodiscard]] ByteSource& source() { return *source_; }
+    [[nodiscard]] const ByteSource& source() const { return *source_; }
+    // Closes the source. The window's bytes stay readable afterwards, also those not read yet:
+    // they are read now, while the source is still open.
+    void close() noexcept;
 
     // ---- format version (set once by the file header reader)
     void set_version(std::int64_t major, std::int64_t minor, std::int64_t revision);
@@ -73,9 +87,15 @@ class Reader : public format::TaggedValues {
     // Makes sure the next `required_size` bytes are in the window, reloading it from the
     // cursor when they are not (never in a small file's whole-file window or a block).
     void ensure_buffer(std::int64_t required_size) {
-        if (!is_small_file_ && !in_block_ &&
-            buffer_length() < add_sat(local_position_, required_size)) {
-            reload(required_size);
+        if (is_small_file_ || in_block_) {
+            return;
+        }
+        const std::int64_t needed = add_sat(local_position_, required_size);
+        if (held_length() < needed) {
+            top_up();  // whether to reload depends on where the window really ends
+            if (window_length_ < needed) {
+                reload(required_size);
+            }
         }
     }
     // The next `size` bytes (fewer or none at the end of the data); the cursor moves by the
@@ -96,6 +116,9 @@ class Reader : public format::TaggedValues {
     void advance(std::int64_t size) { local_position_ = add_sat(local_position_, size); }
     // The byte at the cursor, not consumed; IndexError beyond the end of the buffer.
     [[nodiscard]] std::uint8_t peek_lead_byte() const {
+        if (!in_block_ && local_position_ >= 0 && local_position_ < held_length()) {
+            return window_[window_begin_ + static_cast<std::size_t>(local_position_)];
+        }
         const std::span<const std::uint8_t> data = buffer();
         const auto len = static_cast<std::int64_t>(data.size());
         std::int64_t i = local_position_;
@@ -107,6 +130,9 @@ class Reader : public format::TaggedValues {
         }
         return data[static_cast<std::size_t>(i)];
     }
+    // The `size` (> 0) bytes at the cursor when the buffer holds all of them, else an empty
+    // span; the cursor does not move. Valid as the views of get_bytes are.
+    [[nodiscard]] std::span<const std::uint8_t> bytes_at_cursor(std::int64_t size) const;
     // Decompresses `frame`, which ends at the cursor, and opens its content as the buffer.
     void open_block(std::span<const std::uint8_t> frame);
     // Closes the block and resumes the file right after its frame.
@@ -117,15 +143,25 @@ class Reader : public format::TaggedValues {
 
   private:
     [[nodiscard]] std::int64_t buffer_length() const {
-        return static_cast<std::int64_t>(in_block_ ? block_.size()
-                                                   : window_.size() - window_begin_);
+        return in_block_ ? static_cast<std::int64_t>(block_.size()) : window_length_;
     }
+    // The window's bytes read so far: all of it, or a prefix while the rest is still unread.
+    [[nodiscard]] std::span<const std::uint8_t> held() const {
+        return std::span<const std::uint8_t>(window_).subspan(window_begin_);
+    }
+    [[nodiscard]] std::int64_t held_length() const {
+        return static_cast<std::int64_t>(window_.size() - window_begin_);
+    }
+    // Reads the window's bytes past those held; afterwards the window is complete (shorter
+    // than loaded when the file has shrunk since it was opened). Throws as the source does.
+    void top_up() const;
     // buffer[start : start + size] with Python's slice rules (negative bounds count from the
     // end, out-of-range bounds are clamped).
     [[nodiscard]] std::span<const std::uint8_t> slice(std::int64_t start, std::int64_t size) const;
     void reload(std::int64_t required_size);
     // Makes the window the source bytes [position, position + size), fewer at the end of the
-    // source; a negative size reads to the end. Sets the origin.
+    // source; a negative size reads to the end. Sets the origin and the length; the bytes are
+    // read by top_up. Throws ClosedFileError / OsError as a read there would, at once.
     void load_window(std::int64_t position, std::int64_t size);
 
     std::unique_ptr<ByteSource> source_;
@@ -135,11 +171,16 @@ class Reader : public format::TaggedValues {
     std::int64_t stream_length_ = 0;
     bool is_small_file_ = false;
     bool in_block_ = false;
-    // The window is window_[window_begin_, end): moving the window forward over bytes it
-    // already holds only advances window_begin_, and the dead prefix is dropped once it is a
-    // whole default window long, so resuming after every compressed block copies nothing.
-    ByteBuffer window_;
+    // The window's bytes read so far are window_[window_begin_, end): moving the window
+    // forward over bytes it already holds only advances window_begin_, and the dead prefix is
+    // dropped once it is a whole default window long, so resuming after every compressed
+    // block copies nothing. The window is window_length_ bytes long; what window_ lacks of it
+    // is read on demand by top_up, which a const look at the window may call (the bytes are
+    // the window's either way). Room for the whole window is reserved when it is loaded, so
+    // topping it up never moves the bytes that views point at.
+    mutable ByteBuffer window_;
     std::size_t window_begin_ = 0;
+    mutable std::int64_t window_length_ = 0;
     std::vector<std::uint8_t> block_;
     std::vector<std::uint8_t> spare_block_;
     ZstdDecompressor decompressor_;

@@ -336,7 +336,10 @@ void define_reader(py::module_& m, ReaderClass& cls) {
     py::class_<FileStream> stream(m, "_FileStream");
     stream.def_property_readonly(
         "closed", [](const FileStream& s) { return s.reader->core.source().closed(); });
-    stream.def("close", [](FileStream& s) { s.reader->core.source().close(); });
+    // Closing reads the window's missing bytes first: under the reader's lock, as every call
+    // that reads.
+    stream.def("close",
+               [](FileStream& s) { with_reader(*s.reader, [](io::Reader& r) { r.close(); }); });
     // The type lives on without a module attribute: the module's names are fixed.
     stream.inc_ref();
     py::delattr(m, "_FileStream");
@@ -381,6 +384,7 @@ void define_reader(py::module_& m, ReaderClass& cls) {
 
 void define_integer_bit_converter(py::module_& m) {
     py::class_<IntegerBitConverter> cls(m, "IntegerBitConverter");
+    refuse_base_allocation(cls);
     cls.def(py::init([](py::object length) { return IntegerBitConverter{std::move(length)}; }),
             py::arg("length_of_bit_field"));
     cls.def_readwrite(mangled("IntegerBitConverter", "length_of_bit_field").c_str(),
