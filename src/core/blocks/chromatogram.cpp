@@ -89,24 +89,31 @@ void read_efficient_segment(io::Reader& reader, std::vector<Point>& res) {
     const std::size_t base = res.size();
     res.resize(base + count);
     Point* out = res.data() + base;
+    // Plain pointers: through the thread-local scratch the compiler fetches the thread's
+    // storage and reloads each vector's data around the slow-path call on every point.
+    const std::int32_t* time32 = s.int32_a.data();
+    const std::int64_t* time64 = s.int64_a.data();
+    const double* time_float = s.double_a.data();
+    const std::int32_t* intensity32 = s.int32_b.data();
+    const std::int64_t* intensity64 = s.int64_b.data();
 
     // Retention times: exact running sums, scaled once.
     const DecimalScale time_scale(time_power);
     if (!scales_time) {
         for (std::size_t j = 0; j < count; ++j) {
-            out[j].x = s.double_a[j];
+            out[j].x = time_float[j];
         }
     } else if (layout.time == TimeArray::kInt32Steps) {
         std::int64_t sum = 0;
         for (std::size_t j = 0; j < count; ++j) {
-            sum += s.int32_a[j];
+            sum += time32[j];
             out[j].x = time_scale(sum);
         }
     } else {
         // int64 steps can carry the sum past 64 bits.
         Int128 sum = 0;
         for (std::size_t j = 0; j < count; ++j) {
-            sum += s.int64_a[j];
+            sum += time64[j];
             out[j].x = time_scale.wide(sum);
         }
     }
@@ -115,20 +122,20 @@ void read_efficient_segment(io::Reader& reader, std::vector<Point>& res) {
     switch (layout.intensity) {
         case IntensityArray::kInt32:
             for (std::size_t j = 0; j < count; ++j) {
-                out[j].intensity = scales_intensity ? intensity_scale(s.int32_b[j])
-                                                    : static_cast<double>(s.int32_b[j]);
+                out[j].intensity = scales_intensity ? intensity_scale(intensity32[j])
+                                                    : static_cast<double>(intensity32[j]);
             }
             break;
         case IntensityArray::kInt64:
             for (std::size_t j = 0; j < count; ++j) {
-                out[j].intensity = scales_intensity ? intensity_scale(s.int64_b[j])
-                                                    : static_cast<double>(s.int64_b[j]);
+                out[j].intensity = scales_intensity ? intensity_scale(intensity64[j])
+                                                    : static_cast<double>(intensity64[j]);
             }
             break;
         case IntensityArray::kCompressionReady: {
             std::int64_t sum = 0;
             for (std::size_t j = 0; j < count; ++j) {
-                sum += format::from_compression_ready(s.int32_b[j]);
+                sum += format::from_compression_ready(intensity32[j]);
                 out[j].intensity = intensity_scale(sum);
             }
             break;
