@@ -9,7 +9,7 @@ namespace vesk::format {
 
 namespace {
 
-template <typename T, int kWidth>
+template <typename T, std::size_t kWidth>
 void decode_planar(std::span<const std::uint8_t> bytes, std::int64_t count, std::vector<T>& out) {
     if (count <= 0) {
         out.clear();
@@ -22,18 +22,17 @@ void decode_planar(std::span<const std::uint8_t> bytes, std::int64_t count, std:
     const auto n = static_cast<std::size_t>(count);
     out.resize(n);
     T* dst = out.data();
-    const std::uint8_t* plane = bytes.data();
+    const std::uint8_t* planes = bytes.data();
     using U = std::make_unsigned_t<T>;
-    // Plane by plane keeps every read sequential; the compiler vectorises the inner loops.
+    // One pass that gathers each value's bytes from every plane (most significant first):
+    // the compiler vectorises it and writes every value once, where a pass per plane read
+    // and rewrote the whole output once per byte.
     for (std::size_t i = 0; i < n; ++i) {
-        dst[i] = static_cast<T>(static_cast<U>(plane[i]) << (8 * (kWidth - 1)));
-    }
-    for (int k = 1; k < kWidth; ++k) {
-        plane += n;
-        const int shift = 8 * (kWidth - 1 - k);
-        for (std::size_t i = 0; i < n; ++i) {
-            dst[i] = static_cast<T>(static_cast<U>(dst[i]) | (static_cast<U>(plane[i]) << shift));
+        U value = 0;
+        for (std::size_t k = 0; k < kWidth; ++k) {
+            value = static_cast<U>(value << 8) | planes[k * n + i];
         }
+        dst[i] = static_cast<T>(value);
     }
 }
 
