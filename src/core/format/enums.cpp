@@ -1,5 +1,7 @@
 #include "format/enums.hpp"
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 #include "errors.hpp"
@@ -91,6 +93,32 @@ std::optional<std::int64_t> EnumClass::lookup(std::int64_t value) const {
         return std::nullopt;
     }
     return value < 0 ? all_bits + 1 + value : value;
+}
+
+namespace {
+
+// Symbols are stored in twelve bits; which of those values are members, looked up without
+// the walk over the member table that the generic lookup does.
+constexpr std::size_t kSymbolValues = 4096;
+
+constexpr std::array<bool, kSymbolValues> symbol_members() {
+    std::array<bool, kSymbolValues> members{};
+    for (const EnumMember& m : kVeskSymbolsMembers) {
+        members[static_cast<std::size_t>(m.value)] = true;
+    }
+    return members;
+}
+
+constexpr std::array<bool, kSymbolValues> kSymbolMembers = symbol_members();
+
+}  // namespace
+
+VeskSymbol to_vesk_symbol(std::int64_t value) {
+    if (value >= 0 && value < static_cast<std::int64_t>(kSymbolValues) &&
+        kSymbolMembers[static_cast<std::size_t>(value)]) {
+        return static_cast<VeskSymbol>(value);
+    }
+    return static_cast<VeskSymbol>(check_enum_value(kVeskSymbols, value));
 }
 
 std::int64_t check_enum_value(const EnumClass& cls, std::int64_t value) {

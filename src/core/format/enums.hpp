@@ -135,8 +135,7 @@ inline constexpr std::array<const EnumClass*, 6> kPublicEnums = {
 // the class does not admit the value.
 std::int64_t check_enum_value(const EnumClass& cls, std::int64_t value);
 
-inline VeskSymbol to_vesk_symbol(std::int64_t value) {
-    return static_cast<VeskSymbol>(check_enum_value(kVeskSymbols, value));
-}
+// check_enum_value(kVeskSymbols, value) as a member: every block read looks up a few symbols.
+[[nodiscard]] VeskSymbol to_vesk_symbol(std::int64_t value);
 
 }  // namespace vesk::format
