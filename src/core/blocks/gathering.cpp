@@ -26,8 +26,12 @@ void gather_dad_spectrum(io::Reader& reader, std::span<const double> wavelengths
                          RangeGatherer& gatherer) {
     thread_local std::vector<double> intensities;
     read_dad_block_intensities(reader, intensities);
+    // Taken once: through the thread-local the loop would fetch the thread's storage again on
+    // every wavelength.
+    const double* values = intensities.data();
+    const std::size_t count = intensities.size();
     for (std::size_t i = 0; i < wavelengths.size(); ++i) {
-        if (gatherer.feed(wavelengths[i], i < intensities.size() ? intensities[i] : 0.0)) {
+        if (gatherer.feed(wavelengths[i], i < count ? values[i] : 0.0)) {
             return;
         }
     }
