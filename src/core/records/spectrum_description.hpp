@@ -14,6 +14,10 @@
 namespace vesk::records {
 
 struct SpectrumDescription {
+    // Provided, so that a value-initialised description (a block places thousands with
+    // emplace_back) sets its members only, without zero-filling the whole object first.
+    SpectrumDescription() noexcept {}  // NOLINT(modernize-use-equals-default)
+
     std::int64_t index = 0;  // place of the spectrum in its analysis, given by the creator
     std::optional<double> cone_voltage;  // absent reads as the integer 0
     std::optional<std::int32_t> precursor_index;
