@@ -181,8 +181,9 @@ class Reader : public format::TaggedValues {
     mutable ByteBuffer window_;
     std::size_t window_begin_ = 0;
     mutable std::int64_t window_length_ = 0;
-    std::vector<std::uint8_t> block_;
-    std::vector<std::uint8_t> spare_block_;
+    // Decompressed blocks: each frame overwrites the whole content, so new room is left as is.
+    ByteBuffer block_;
+    ByteBuffer spare_block_;
     ZstdDecompressor decompressor_;
     std::optional<std::int64_t> major_;
     std::optional<std::int64_t> minor_;

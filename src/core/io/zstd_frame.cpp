@@ -38,8 +38,8 @@ ZstdDecompressor::~ZstdDecompressor() = default;
 ZstdDecompressor::ZstdDecompressor(ZstdDecompressor&&) noexcept = default;
 ZstdDecompressor& ZstdDecompressor::operator=(ZstdDecompressor&&) noexcept = default;
 
-void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
-                                  std::vector<std::uint8_t>& out) {
+template <typename Buffer>
+void ZstdDecompressor::decompress_into(std::span<const std::uint8_t> frame, Buffer& out) {
     const void* src = frame.data();
     const std::size_t src_size = frame.size();
 
@@ -67,8 +67,9 @@ void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
                  " bytes of content, more than the limit of " + std::to_string(limit));
         }
         if (declared <= kOneShotLimit) {
-            // Resized, not cleared first: only room beyond the old content is zero-filled
-            // (a reused buffer usually has room enough) before the frame overwrites it all.
+            // Resized, not cleared first: a std::vector zero-fills only the room beyond the old
+            // content (a reused buffer usually has room enough), a ByteBuffer nothing, before
+            // the frame overwrites it all.
             out.resize(static_cast<std::size_t>(declared));
             const std::size_t n =
                 ZSTD_decompressDCtx(ctx_.get(), out.data(), out.size(), src, src_size);
@@ -87,11 +88,11 @@ void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
     out.clear();
     check(ZSTD_DCtx_reset(ctx_.get(), ZSTD_reset_session_only), "reset");
     ZSTD_inBuffer in{src, src_size, 0};
-    std::vector<std::vector<std::uint8_t>> pieces;
+    std::vector<Buffer> pieces;
     std::size_t produced = 0;
     std::size_t step = ZSTD_DStreamOutSize();
     while (true) {
-        std::vector<std::uint8_t>* target = &out;
+        Buffer* target = &out;
         if (out.size() >= kOneShotLimit) {
             if (pieces.empty() || pieces.back().size() == kOneShotLimit) {
                 pieces.emplace_back().reserve(kOneShotLimit);
@@ -131,6 +132,15 @@ void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
     if (declared != ZSTD_CONTENTSIZE_UNKNOWN && produced != declared) {
         fail("holds other content than it declares");
     }
+}
+
+void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame,
+                                  std::vector<std::uint8_t>& out) {
+    decompress_into(frame, out);
+}
+
+void ZstdDecompressor::decompress(std::span<const std::uint8_t> frame, ByteBuffer& out) {
+    decompress_into(frame, out);
 }
 
 }  // namespace vesk::io

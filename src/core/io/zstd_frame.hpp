@@ -8,6 +8,8 @@
 #include <span>
 #include <vector>
 
+#include "io/byte_buffer.hpp"
+
 struct ZSTD_DCtx_s;
 
 namespace vesk::io {
@@ -51,6 +53,8 @@ class ZstdDecompressor {
     // Decompresses `frame`, which must be exactly one Zstandard frame, into `out` (replaced,
     // not appended to). Throws ZstdError on a damaged, truncated or refused frame.
     void decompress(std::span<const std::uint8_t> frame, std::vector<std::uint8_t>& out);
+    // The same into a buffer whose new room is not zero-filled first: the frame overwrites it.
+    void decompress(std::span<const std::uint8_t> frame, ByteBuffer& out);
 
     [[nodiscard]] std::vector<std::uint8_t> decompress(std::span<const std::uint8_t> frame) {
         std::vector<std::uint8_t> out;
@@ -59,6 +63,9 @@ class ZstdDecompressor {
     }
 
   private:
+    template <typename Buffer>
+    void decompress_into(std::span<const std::uint8_t> frame, Buffer& out);
+
     struct Deleter {
         void operator()(ZSTD_DCtx_s* ctx) const noexcept;
     };

@@ -14,26 +14,33 @@
 namespace vesk::records {
 
 struct SpectrumDescription {
+    // Provided, so that a value-initialised description (a block places thousands with
+    // emplace_back) sets its members only, without zero-filling the whole object first.
+    SpectrumDescription() noexcept {}  // NOLINT(modernize-use-equals-default)
+
+    // The members that own memory come first, side by side, so that freeing a block's
+    // descriptions looks at one cache line of each; the others are ordered to leave no
+    // padding between them.
+    std::optional<std::vector<std::int32_t>> product_indices;
+    SupplementalProperties supplemental_properties;
     std::int64_t index = 0;  // place of the spectrum in its analysis, given by the creator
     std::optional<double> cone_voltage;  // absent reads as the integer 0
-    std::optional<std::int32_t> precursor_index;
-    std::optional<std::uint16_t> ms_level;
     std::optional<double> retention_time;
     std::optional<double> collision_energy;
     std::optional<double> precursor_value;
-    std::optional<std::vector<std::int32_t>> product_indices;
-    std::int64_t polarity = 0;       // PolarityTypes value; NA by default
-    std::int64_t spectrum_type = 0;  // SpectrumTypes value; NA by default
     std::optional<RangeValue> precursor_range;
     std::optional<RangeValue> mass_range;
-    std::optional<bool> is_profile_spectrum_measured;
-    std::int32_t acquisition_condition_index = 0;
-    bool has_total_ion_base_peak = false;
     // The trailer values; absent (the flag false) they read as the integer 0.
     std::optional<double> current_total_ion;
     std::optional<double> base_peak_mz;
     std::optional<double> base_peak_intensity;
-    SupplementalProperties supplemental_properties;
+    std::int64_t polarity = 0;       // PolarityTypes value; NA by default
+    std::int64_t spectrum_type = 0;  // SpectrumTypes value; NA by default
+    std::optional<std::int32_t> precursor_index;
+    std::int32_t acquisition_condition_index = 0;
+    std::optional<std::uint16_t> ms_level;
+    std::optional<bool> is_profile_spectrum_measured;
+    bool has_total_ion_base_peak = false;
 
     // Reads one record at the cursor (its begin marker). The trailer is float64 from format 3.3
     // on and float32 before.

@@ -12,9 +12,17 @@ constexpr std::string_view kUnitSeparator = "\xE2\x90\x9F";
 
 }  // namespace
 
-SupplementalProperties::SupplementalProperties(const SupplementalProperties& other)
-    : entries_(other.entries_),
-      places_(other.places_ ? std::make_unique<Places>(*other.places_) : nullptr) {}
+const std::vector<SupplementalProperties::Entry> SupplementalProperties::kNoEntries;
+
+SupplementalProperties::SupplementalProperties(const SupplementalProperties& other) {
+    if (other.held_) {
+        held_ = std::make_unique<Held>();
+        held_->entries = other.held_->entries;
+        if (other.held_->places) {
+            held_->places = std::make_unique<Places>(*other.held_->places);
+        }
+    }
+}
 
 SupplementalProperties& SupplementalProperties::operator=(const SupplementalProperties& other) {
     if (this != &other) {
@@ -25,30 +33,35 @@ SupplementalProperties& SupplementalProperties::operator=(const SupplementalProp
 }
 
 void SupplementalProperties::set(std::string key, std::string value) {
-    if (places_) {
-        const auto found = places_->find(key);
-        if (found != places_->end()) {
-            entries_[found->second].second = std::move(value);
+    if (!held_) {
+        held_ = std::make_unique<Held>();
+    }
+    std::vector<Entry>& entries = held_->entries;
+    std::unique_ptr<Places>& places = held_->places;
+    if (places) {
+        const auto found = places->find(key);
+        if (found != places->end()) {
+            entries[found->second].second = std::move(value);
             return;
         }
     } else {
-        for (Entry& e : entries_) {
+        for (Entry& e : entries) {
             if (e.first == key) {
                 e.second = std::move(value);
                 return;
             }
         }
-        if (entries_.size() >= kSearchedInPlace) {
-            places_ = std::make_unique<Places>();
-            for (std::size_t i = 0; i < entries_.size(); ++i) {
-                places_->emplace(entries_[i].first, i);
+        if (entries.size() >= kSearchedInPlace) {
+            places = std::make_unique<Places>();
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                places->emplace(entries[i].first, i);
             }
         }
     }
-    if (places_) {
-        places_->emplace(key, entries_.size());
+    if (places) {
+        places->emplace(key, entries.size());
     }
-    entries_.emplace_back(std::move(key), std::move(value));
+    entries.emplace_back(std::move(key), std::move(value));
 }
 
 void SupplementalProperties::add_from_string(std::string_view text) {

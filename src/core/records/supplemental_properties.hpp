@@ -30,18 +30,25 @@ class SupplementalProperties {
     void set(std::string key, std::string value);
 
     // In insertion order, as the Python dictionary keeps them.
-    [[nodiscard]] const std::vector<Entry>& entries() const { return entries_; }
-    [[nodiscard]] bool empty() const { return entries_.empty(); }
+    [[nodiscard]] const std::vector<Entry>& entries() const {
+        return held_ ? held_->entries : kNoEntries;
+    }
+    [[nodiscard]] bool empty() const { return !held_ || held_->entries.empty(); }
 
   private:
     using Places = std::unordered_map<std::string, std::size_t>;
     // A key is looked for among the first entries themselves; beyond them through an index by
-    // key, made then, so thousands of keys still read in linear time. Every spectrum carries
-    // one of these, mostly empty, so the empty one is kept small.
+    // key, made then, so thousands of keys still read in linear time.
     static constexpr std::size_t kSearchedInPlace = 16;
+    struct Held {
+        std::vector<Entry> entries;
+        std::unique_ptr<Places> places;  // once there are more than kSearchedInPlace entries
+    };
+    static const std::vector<Entry> kNoEntries;
 
-    std::vector<Entry> entries_;
-    std::unique_ptr<Places> places_;  // once there are more than kSearchedInPlace entries
+    // Every spectrum carries one of these, mostly empty: the empty one is a null pointer, so
+    // that thousands of descriptions stay small and are freed with one test each.
+    std::unique_ptr<Held> held_;
 };
 
 }  // namespace vesk::records
