@@ -10,6 +10,7 @@
 
 #include "bindings/common_capi.hpp"
 #include "format/points.hpp"
+#include "io/byte_buffer.hpp"
 #include "io/zstd_frame.hpp"
 
 namespace {
@@ -22,7 +23,7 @@ PyObject* decompress(PyObject*, PyObject* frame_list) {
     }
     try {
         vesk::io::ZstdDecompressor decompressor;
-        std::vector<std::uint8_t> block;
+        vesk::io::ByteBuffer block;  // as the reader holds its blocks: new room not cleared
         std::size_t total = 0;
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(frame_list); ++i) {
             char* data = nullptr;
