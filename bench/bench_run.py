@@ -109,6 +109,11 @@ def main() -> None:
                  ratio(lambda: q.get_multiple_xic(many),
                        lambda: _bench_floors.decompress(ms1_frames)), 1.5))
 
+    # What no decoding can save: the batch's result points themselves, built alone.
+    xic_lengths = [len(trace) for trace in q.get_multiple_xic(many)]
+    xic_results = ratio(lambda: _bench_floors.point_lists("spectrum_based", xic_lengths),
+                        lambda: _bench_floors.decompress(ms1_frames))
+
     trace_lengths = [len(q.get_tic(c)) for c in conditions] * 2
 
     def traces():
@@ -159,6 +164,8 @@ def main() -> None:
         mark = "" if r <= target else "  (over)"
         print(f"| {name} | {floor} | {t_op:.4f} | {t_floor:.4f} | {r:.2f}{mark} | <= {target}x |")
 
+    print(f"\nthe 100 windows' {sum(xic_lengths):,} result points alone take {xic_results[1]:.4f} s "
+          f"to build: {xic_results[0]:.2f}x the decompression floor")
     peak_memory(path, meta)
     scaling()
     threads(path)
