@@ -126,7 +126,7 @@ struct SpectraData {
 
 // The Python objects of the entries, made on first need.
 struct EntryObjects {
-    std::vector<py::object> entries;  // SpectrumIndex per spectrum
+    std::vector<py::object> entries;  // one SpectrumIndex for each spectrum
     py::object entry_list;            // every entry, once asked for
 };
 

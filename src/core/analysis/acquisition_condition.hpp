@@ -109,7 +109,7 @@ struct ConditionGroups {
     // Per class, derived conditions only: the first spectrum (in index order) whose condition
     // has that value; its own condition object is the one the unique list holds.
     std::vector<std::int64_t> first_spectrum;
-    // Per spectrum: its class.
+    // For each spectrum: its class.
     std::vector<std::int32_t> spectrum_class;
     // The classes in the order of `unique_acquisition_conditions`: stored order, or, derived,
     // stably sorted by (ms_level, polarity value, collision energy absent before present, then

@@ -23,7 +23,7 @@ double divide(double a, double b) {
     return a / b;
 }
 
-// One point per spectrum with a retention time, in index order: the reader is moved to the
+// One point for each spectrum with a retention time, in index order: the reader is moved to the
 // spectrum and `value()` decodes it and computes its {base x, intensity}. Spectra without a
 // retention time are never read.
 template <typename Value>

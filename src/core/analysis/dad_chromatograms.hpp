@@ -33,7 +33,7 @@ namespace vesk::analysis {
 [[nodiscard]] Point max_plot_point(std::span<const Point> gathered, double min, double max,
                                    double tolerance);
 
-// One point per spectrum with a retention time, in index order; spectra without one are not
+// One point for each spectrum with a retention time, in index order; spectra without one are not
 // decoded. Each spectrum is decoded with the DAD decoder over `wavelengths` when given, else
 // with the plain spectrum decoder. The walk follows the mean-over-window rules case by case (a
 // window outside the spectrum gives 0.0 at -1.0, a window meeting one end point takes that
@@ -43,8 +43,8 @@ namespace vesk::analysis {
     io::Reader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
     std::optional<std::span<const double>> wavelengths, double min, double max);
 
-// One point per spectrum with a retention time, in index order. The points of each spectrum are
-// gathered over the window widened by `tolerance` on both sides (the reader's multiple-range
+// One point for each spectrum with a retention time, in index order. The points of each spectrum
+// are gathered over the window widened by `tolerance` on both sides (the reader's multiple-range
 // gathering with its early stop, minimum intensity the largest finite double negated); the peak
 // is the first point of largest intensity inside [min, max]; the intensity is the mean of the
 // gathered points within the tolerance of the peak's x, the base x the peak's x. No peak: 0.0 at

@@ -84,13 +84,13 @@ class SpectrumTable {
     std::vector<Row> rows_;
     // Class k holds rows_[class_begin_[k], class_begin_[k + 1]); the rows of no class follow.
     std::vector<std::size_t> class_begin_;
-    std::vector<std::uint32_t> row_of_;  // per spectrum
+    std::vector<std::uint32_t> row_of_;  // for each spectrum
     bool one_class_ = false;
 };
 
 enum class StoredTrace : std::uint8_t { TotalIon, BasePeak };
 
-// One point (index, retention time, TIC or base-peak intensity, base-peak m/z) per spectrum in
+// One point (index, retention time, TIC or base-peak intensity, base-peak m/z) for each spectrum in
 // index order that has a retention time, a matching class and, when `retention_time_range` is
 // given, a retention time inside it. Values the file did not store count as 0.0.
 // `spectrum_class` is the classes the table was built on (both empty for one class), except
