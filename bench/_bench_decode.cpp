@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "bench_args.hpp"
 #include "bindings/common_capi.hpp"
 #include "blocks/spectrum.hpp"
 #include "format/points.hpp"
@@ -29,27 +30,19 @@ PyObject* prepare(PyObject*, PyObject* args) {
     }
     frames.clear();
     for (Py_ssize_t i = 0; i < PyList_GET_SIZE(frame_list); ++i) {
-        char* data = nullptr;
-        Py_ssize_t size = 0;
-        if (PyBytes_AsStringAndSize(PyList_GET_ITEM(frame_list, i), &data, &size) != 0) {
+        std::span<const std::uint8_t> frame;
+        if (!vesk::bench::frame_at(frame_list, i, frame)) {
             return nullptr;
         }
-        frames.emplace_back(data, data + size);
+        frames.emplace_back(frame.begin(), frame.end());
     }
-    lengths.clear();
     Py_ssize_t longest = 0;
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(length_list); ++i) {
-        const Py_ssize_t n = PyLong_AsSsize_t(PyList_GET_ITEM(length_list, i));
-        if (n < 0) {
-            return PyErr_Occurred() ? nullptr
-                                    : (PyErr_SetString(PyExc_ValueError, "length"), nullptr);
-        }
-        lengths.push_back(n);
-        longest = n > longest ? n : longest;
+    if (!vesk::bench::read_lengths(length_list, lengths, longest)) {
+        return nullptr;
     }
     points.resize(static_cast<std::size_t>(longest));
     for (std::size_t i = 0; i < points.size(); ++i) {
-        points[i] = {100.0 + static_cast<double>(i) * 0.01, static_cast<double>(i % 977) * 3.5};
+        points[i] = vesk::bench::sample_point(i);
     }
     Py_RETURN_NONE;
 }

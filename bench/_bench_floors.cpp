@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "bench_args.hpp"
 #include "bindings/common_capi.hpp"
 #include "format/points.hpp"
 #include "io/byte_buffer.hpp"
@@ -26,14 +27,11 @@ PyObject* decompress(PyObject*, PyObject* frame_list) {
         vesk::io::ByteBuffer block;  // as the reader holds its blocks: new room not cleared
         std::size_t total = 0;
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(frame_list); ++i) {
-            char* data = nullptr;
-            Py_ssize_t size = 0;
-            if (PyBytes_AsStringAndSize(PyList_GET_ITEM(frame_list, i), &data, &size) != 0) {
+            std::span<const std::uint8_t> frame;
+            if (!vesk::bench::frame_at(frame_list, i, frame)) {
                 return nullptr;
             }
-            decompressor.decompress(
-                {reinterpret_cast<const std::uint8_t*>(data), static_cast<std::size_t>(size)},
-                block);
+            decompressor.decompress(frame, block);
             total += block.size();
         }
         return PyLong_FromSize_t(total);
@@ -57,19 +55,13 @@ PyObject* point_lists(PyObject*, PyObject* args) {
     }
     std::vector<Py_ssize_t> lengths;
     Py_ssize_t longest = 0;
-    for (Py_ssize_t i = 0; i < PyList_GET_SIZE(length_list); ++i) {
-        const Py_ssize_t n = PyLong_AsSsize_t(PyList_GET_ITEM(length_list, i));
-        if (n < 0) {
-            return PyErr_Occurred() ? nullptr
-                                    : (PyErr_SetString(PyExc_ValueError, "length"), nullptr);
-        }
-        lengths.push_back(n);
-        longest = n > longest ? n : longest;
+    if (!vesk::bench::read_lengths(length_list, lengths, longest)) {
+        return nullptr;
     }
     std::vector<vesk::Point> points(static_cast<std::size_t>(longest));
     std::vector<vesk::SpectrumBasedPoint> based(static_cast<std::size_t>(longest));
     for (std::size_t i = 0; i < points.size(); ++i) {
-        points[i] = {100.0 + static_cast<double>(i) * 0.01, static_cast<double>(i % 977) * 3.5};
+        points[i] = vesk::bench::sample_point(i);
         based[i] = {static_cast<std::int32_t>(i), static_cast<double>(i) * 0.003, 1e5, 500.25};
     }
     const std::string_view k(kind);
