@@ -12,14 +12,6 @@ namespace vesk::format {
 
 namespace {
 
-std::uint64_t little_endian(std::span<const std::uint8_t> d) {
-    std::uint64_t v = 0;
-    for (std::size_t i = d.size(); i-- > 0;) {
-        v = (v << 8) | d[i];
-    }
-    return v;
-}
-
 // int.from_bytes(d, "little", signed=True): the sign bit is that of the last byte present,
 // so a value cut short by the end of the data is decoded from the bytes that exist.
 std::int64_t little_endian_signed(std::span<const std::uint8_t> d) {
@@ -30,12 +22,6 @@ std::int64_t little_endian_signed(std::span<const std::uint8_t> d) {
     const unsigned bits = static_cast<unsigned>(d.size()) * 8U;
     const std::uint64_t sign = std::uint64_t{1} << (bits - 1);
     return static_cast<std::int64_t>((v ^ sign) - sign);
-}
-
-double widen_float(std::span<const std::uint8_t> d) {
-    float f = 0;
-    std::memcpy(&f, d.data(), sizeof f);
-    return static_cast<double>(f);
 }
 
 // The placeholder is never filled in, on purpose: this exact text, braces included, is the
@@ -136,33 +122,33 @@ std::span<const std::uint8_t> TaggedValues::read_fixed(std::uint8_t lead, std::i
 
 std::int16_t TaggedValues::read_int16() {
     return static_cast<std::int16_t>(
-        little_endian_signed(read_fixed(0xC0, 2, "Int16 could not be read")));
+        little_endian_signed(read_fixed(lead::kInt16, 2, "Int16 could not be read")));
 }
 
 std::uint16_t TaggedValues::read_uint16() {
     return static_cast<std::uint16_t>(
-        little_endian(read_fixed(0xC1, 2, "UInt16 could not be read")));
+        little_endian(read_fixed(lead::kUInt16, 2, "UInt16 could not be read")));
 }
 
 std::int32_t TaggedValues::read_int32() {
     return static_cast<std::int32_t>(
-        little_endian_signed(read_fixed(0xC2, 4, "Int32 could not be read")));
+        little_endian_signed(read_fixed(lead::kInt32, 4, "Int32 could not be read")));
 }
 
 std::uint32_t TaggedValues::read_uint32() {
     return static_cast<std::uint32_t>(
-        little_endian(read_fixed(0xC3, 4, "UInt32 could not be read")));
+        little_endian(read_fixed(lead::kUInt32, 4, "UInt32 could not be read")));
 }
 
 std::uint32_t TaggedValues::read_uint16_or_32() {
     io::Reader& r = reader();
     r.ensure_buffer(3);
     const std::uint8_t b = r.peek_lead_byte();
-    if (b == 0xC1) {
+    if (b == lead::kUInt16) {
         r.advance(1);
         return static_cast<std::uint32_t>(little_endian(r.get_bytes(2)));
     }
-    if (b == 0xC3) {
+    if (b == lead::kUInt32) {
         r.advance(1);
         r.ensure_buffer(4);
         return static_cast<std::uint32_t>(little_endian(r.get_bytes(4)));
@@ -171,15 +157,16 @@ std::uint32_t TaggedValues::read_uint16_or_32() {
 }
 
 std::int64_t TaggedValues::read_int64() {
-    return little_endian_signed(read_fixed(0xC4, 8, "Int64 could not be read"));
+    return little_endian_signed(read_fixed(lead::kInt64, 8, "Int64 could not be read"));
 }
 
 std::uint64_t TaggedValues::read_uint64() {
-    return little_endian(read_fixed(0xC5, 8, "UInt64 could not be read"));
+    return little_endian(read_fixed(lead::kUInt64, 8, "UInt64 could not be read"));
 }
 
 double TaggedValues::read_single() {
-    const std::span<const std::uint8_t> d = read_fixed(0xC6, 4, "Single could not be read");
+    const std::span<const std::uint8_t> d =
+        read_fixed(lead::kSingle, 4, "Single could not be read");
     if (d.size() != 4) {
         throw UnpackSizeError(4);
     }
@@ -187,7 +174,8 @@ double TaggedValues::read_single() {
 }
 
 double TaggedValues::read_double() {
-    const std::span<const std::uint8_t> d = read_fixed(0xC7, 8, "Double could not be read");
+    const std::span<const std::uint8_t> d =
+        read_fixed(lead::kDouble, 8, "Double could not be read");
     if (d.size() != 8) {
         throw UnpackSizeError(8);
     }
@@ -345,28 +333,28 @@ void TaggedValues::skip_object() {
             }
         } else if ((b & 0xF0) == 0xC0) {
             switch (b) {
-                case 0xC0:
+                case lead::kInt16:
                     (void)read_int16();
                     break;
-                case 0xC1:
+                case lead::kUInt16:
                     (void)read_uint16();
                     break;
-                case 0xC2:
+                case lead::kInt32:
                     (void)read_int32();
                     break;
-                case 0xC3:
+                case lead::kUInt32:
                     (void)read_uint32();
                     break;
-                case 0xC4:
+                case lead::kInt64:
                     (void)read_int64();
                     break;
-                case 0xC5:
+                case lead::kUInt64:
                     (void)read_uint64();
                     break;
-                case 0xC6:
+                case lead::kSingle:
                     (void)read_single();
                     break;
-                case 0xC7:
+                case lead::kDouble:
                     (void)read_double();
                     break;
                 default:

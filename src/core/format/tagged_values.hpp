@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,36 @@ class Reader;
 }
 
 namespace vesk::format {
+
+// The lead bytes of the fixed-width values and of the two booleans.
+namespace lead {
+inline constexpr std::uint8_t kInt16 = 0xC0;
+inline constexpr std::uint8_t kUInt16 = 0xC1;
+inline constexpr std::uint8_t kInt32 = 0xC2;
+inline constexpr std::uint8_t kUInt32 = 0xC3;
+inline constexpr std::uint8_t kInt64 = 0xC4;
+inline constexpr std::uint8_t kUInt64 = 0xC5;
+inline constexpr std::uint8_t kSingle = 0xC6;
+inline constexpr std::uint8_t kDouble = 0xC7;
+inline constexpr std::uint8_t kFalse = 0x3E;
+inline constexpr std::uint8_t kTrue = 0x3F;
+}  // namespace lead
+
+// The unsigned value of little-endian bytes (at most eight).
+[[nodiscard]] inline std::uint64_t little_endian(std::span<const std::uint8_t> d) {
+    std::uint64_t v = 0;
+    for (std::size_t i = d.size(); i-- > 0;) {
+        v = (v << 8) | d[i];
+    }
+    return v;
+}
+
+// The float32 of four little-endian bytes, widened exactly.
+[[nodiscard]] inline double widen_float(std::span<const std::uint8_t> d) {
+    float f = 0;
+    std::memcpy(&f, d.data(), sizeof f);
+    return static_cast<double>(f);
+}
 
 class TaggedValues {
   public:

@@ -14,6 +14,7 @@
 #include <span>
 
 #include "format/enums.hpp"
+#include "format/tagged_values.hpp"
 #include "io/reader.hpp"
 #include "records/range_value.hpp"
 
@@ -90,36 +91,34 @@ class RecordCursor {
             [&cls](io::Reader& r) { return format::check_enum_value(cls, r.read_tiny_uint()); });
     }
     [[nodiscard]] bool read_bool() {
-        if (fast_ && pos_ < data_.size() && (data_[pos_] == 0x3E || data_[pos_] == 0x3F)) {
-            return data_[pos_++] == 0x3F;
+        if (fast_ && pos_ < data_.size() &&
+            (data_[pos_] == format::lead::kFalse || data_[pos_] == format::lead::kTrue)) {
+            return data_[pos_++] == format::lead::kTrue;
         }
         return by_reader([](io::Reader& r) { return r.read_bool(); });
     }
     [[nodiscard]] std::uint16_t read_uint16() {
-        if (const std::uint8_t* p = fixed(0xC1, 2)) {
-            return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+        if (const std::uint8_t* p = fixed(format::lead::kUInt16, 2)) {
+            return static_cast<std::uint16_t>(format::little_endian({p, 2}));
         }
         return by_reader([](io::Reader& r) { return r.read_uint16(); });
     }
     [[nodiscard]] std::int32_t read_int32() {
-        if (const std::uint8_t* p = fixed(0xC2, 4)) {
-            const std::uint32_t v = std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) |
-                                    (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
-            return static_cast<std::int32_t>(v);
+        if (const std::uint8_t* p = fixed(format::lead::kInt32, 4)) {
+            return static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(format::little_endian({p, 4})));
         }
         return by_reader([](io::Reader& r) { return r.read_int32(); });
     }
     // float32 widened exactly.
     [[nodiscard]] double read_single() {
-        if (const std::uint8_t* p = fixed(0xC6, 4)) {
-            float v = 0;
-            std::memcpy(&v, p, sizeof v);
-            return static_cast<double>(v);
+        if (const std::uint8_t* p = fixed(format::lead::kSingle, 4)) {
+            return format::widen_float({p, 4});
         }
         return by_reader([](io::Reader& r) { return r.read_single(); });
     }
     [[nodiscard]] double read_double() {
-        if (const std::uint8_t* p = fixed(0xC7, 8)) {
+        if (const std::uint8_t* p = fixed(format::lead::kDouble, 8)) {
             double v = 0;
             std::memcpy(&v, p, sizeof v);
             return v;
