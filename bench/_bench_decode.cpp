@@ -13,7 +13,6 @@
 #include "format/points.hpp"
 #include "io/file_source.hpp"
 #include "io/reader.hpp"
-#include "io/zstd_frame.hpp"
 
 namespace {
 
@@ -50,12 +49,10 @@ PyObject* prepare(PyObject*, PyObject* args) {
 // decompress_all() -> total decompressed bytes.
 PyObject* decompress_all(PyObject*, PyObject*) {
     try {
-        vesk::io::ZstdDecompressor decompressor;
-        std::vector<std::uint8_t> block;
+        vesk::bench::FloorDecompressor decompress_frame;
         std::size_t total = 0;
         for (const auto& frame : frames) {
-            decompressor.decompress(std::span<const std::uint8_t>(frame), block);
-            total += block.size();
+            total += decompress_frame(frame);
         }
         return PyLong_FromSize_t(total);
     } catch (const std::exception& e) {

@@ -11,8 +11,6 @@
 #include "bench_args.hpp"
 #include "bindings/common_capi.hpp"
 #include "format/points.hpp"
-#include "io/byte_buffer.hpp"
-#include "io/zstd_frame.hpp"
 
 namespace {
 
@@ -23,16 +21,14 @@ PyObject* decompress(PyObject*, PyObject* frame_list) {
         return nullptr;
     }
     try {
-        vesk::io::ZstdDecompressor decompressor;
-        vesk::io::ByteBuffer block;  // as the reader holds its blocks: new room not cleared
+        vesk::bench::FloorDecompressor decompress_frame;
         std::size_t total = 0;
         for (Py_ssize_t i = 0; i < PyList_GET_SIZE(frame_list); ++i) {
             std::span<const std::uint8_t> frame;
             if (!vesk::bench::frame_at(frame_list, i, frame)) {
                 return nullptr;
             }
-            decompressor.decompress(frame, block);
-            total += block.size();
+            total += decompress_frame(frame);
         }
         return PyLong_FromSize_t(total);
     } catch (const std::exception& e) {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "format/points.hpp"
+#include "io/byte_buffer.hpp"
+#include "io/zstd_frame.hpp"
 
 namespace vesk::bench {
 
@@ -42,6 +44,21 @@ inline bool read_lengths(PyObject* list, std::vector<Py_ssize_t>& out, Py_ssize_
     }
     return true;
 }
+
+// The decompression floor: one context and one block buffer reused for every frame, held as
+// the reader holds its blocks (new room not cleared).
+class FloorDecompressor {
+  public:
+    // Decompresses `frame`; its content size.
+    std::size_t operator()(std::span<const std::uint8_t> frame) {
+        decompressor_.decompress(frame, block_);
+        return block_.size();
+    }
+
+  private:
+    io::ZstdDecompressor decompressor_;
+    io::ByteBuffer block_;
+};
 
 // Point i of the lists the floors build: plausible m/z and intensity values.
 inline Point sample_point(std::size_t i) {
