@@ -69,6 +69,9 @@ Handle& handle_or_missing(const py::handle& obj, const char* class_name, const c
 template <typename PyClass>
 void add_guard_method(PyClass& cls) {
     const std::string qualname = py::cast<std::string>(cls.attr("__qualname__")) + ".__new__()";
+    // The signature the guard behaves as, in the form inspect and help() read ("--" ends it).
+    py::options options;
+    options.disable_function_signatures();
     cls.attr("__new__") = py::staticmethod(py::cpp_function(
         [qualname](const py::args& args, const py::kwargs& kwargs) -> py::object {
             bool have_cls = !args.empty();
@@ -91,7 +94,9 @@ void add_guard_method(PyClass& cls) {
             }
             raise_exception(kInaccessible);
         },
-        py::name("__new__")));
+        py::name("__new__"),
+        py::doc("__new__(cls)\n--\n\nRefused: instances come only from the library. Always raises "
+                "Exception(\"Inaccessible due to protection level\").")));
 }
 
 // The type slot behind `cls(...)`: the class's own `__new__` (the guard) with the same
@@ -123,9 +128,15 @@ inline PyObject* guarded_tp_new(PyTypeObject* type, PyObject* args, PyObject* kw
 // The construction guard, and no way around it: with a type slot of its own the class refuses
 // `pybind11_object.__new__(cls)` as unsafe, which would otherwise make an instance without its
 // C++ object. The factories allocate through pybind11 and never reach the slot.
+//
+// pybind11 gives every class an `__init__` of its own that takes any arguments and refuses them
+// all; no call reaches it past the guard, yet help(), inspect and type checkers would read it
+// as the class's constructor. Removed, the class inherits the same function from pybind11's
+// base class, and `__new__` alone says how the class is called.
 template <typename PyClass>
 void add_construction_guard(PyClass& cls) {
     add_guard_method(cls);
+    py::delattr(cls, "__init__");
     auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
     type->tp_new = guarded_tp_new;
     PyType_Modified(type);

@@ -24,6 +24,7 @@
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
 #include "bindings/record_values.hpp"
+#include "bindings/signature.hpp"
 #include "format/enums.hpp"
 
 namespace vesk::bindings::qual {
@@ -151,6 +152,99 @@ inline const KindSpec& kind_spec(AdditionalKind kind) {
            {"q3_range", ", [Q3 Range] ", Source::Q3, Shown::Plain, true}}}},
     }};
     return specs[static_cast<std::size_t>(kind)];
+}
+
+// What help() says of each class and its fields, in the order of kind_spec.
+struct FieldDoc {
+    const char* type;
+    const char* doc;
+};
+
+struct KindDoc {
+    const char* doc;
+    std::array<FieldDoc, 3> fields;
+};
+
+inline constexpr FieldDoc kQ1RangeDoc = {
+    "vesk_data_access.common.ValueRange | None",
+    "The first quadrupole's m/z range, or None when the file stores none."};
+inline constexpr FieldDoc kQ3RangeDoc = {
+    "vesk_data_access.common.ValueRange | None",
+    "The third quadrupole's m/z range, or None when the file stores none."};
+
+inline const KindDoc& kind_doc(AdditionalKind kind) {
+    static const std::array<KindDoc, 9> docs{{
+        {"The part of an acquisition condition that Agilent MassHunter records: the fragmentor\n"
+         "voltage.",
+         {{{"float | None", "The fragmentor voltage, or None when the file stores none."}}}},
+        {"The part of an acquisition condition that SCIEX Analyst records: the experiment index\n"
+         "and the declustering potential (DP).",
+         {{{"int | None",
+            "The experiment's index in the method, or None when the file stores none."},
+           {"float | None",
+            "The declustering potential (DP), or None when the file stores none."}}}},
+        {"The part of an acquisition condition that the Shimadzu IO module records: the event\n"
+         "number.",
+         {{{"int | None", "The event number, or None when the file stores none."}}}},
+        {"The part of an acquisition condition that Thermo Fisher RawFileReader records: the\n"
+         "in-source CID (SID) and the scan filter. Equality and hash take the SID alone.",
+         {{{"float | None", "The in-source CID (SID), or None when the file stores none."},
+           {"str | None",
+            "The scan filter text, or None when the file stores none; shown in the text form,\n"
+            "but no part of equality or hash."}}}},
+        {"The part of an acquisition condition that Waters MassLynx records: the function number\n"
+         "and the cone voltage.",
+         {{{"int | None", "The function number, or None when the file stores none."},
+           {"float | None", "The cone voltage, or None when the file stores none."}}}},
+        {"A triple-quadrupole precursor-ion scan: Q1 scans its range for the precursors of one\n"
+         "product ion.",
+         {{{"float | None", "The product ion's m/z, or None when the file stores none."},
+           kQ1RangeDoc}}},
+        {"A triple-quadrupole product-ion scan: Q3 scans its range for the products of one\n"
+         "precursor ion.",
+         {{{"float | None", "The precursor ion's m/z, or None when the file stores none."},
+           kQ3RangeDoc}}},
+        {"A triple-quadrupole neutral-loss scan: Q1 and Q3 scan their ranges offset by one loss.",
+         {{{"float | None", "The neutral loss (m/z), or None when the file stores none."},
+           kQ1RangeDoc,
+           kQ3RangeDoc}}},
+        {"A triple-quadrupole neutral-gain scan: Q1 and Q3 scan their ranges offset by one gain.",
+         {{{"float | None", "The neutral gain (m/z), or None when the file stores none."},
+           kQ1RangeDoc,
+           kQ3RangeDoc}}},
+    }};
+    return docs[static_cast<std::size_t>(kind)];
+}
+
+// How __hash__ folds its fields.
+inline constexpr const char* kFoldedHash =
+    "The fields are folded as result = 31 * result + hash(field), from 1, None adding 0;\n"
+    "__hash__() returns that unbounded integer, and hash() reduces it as for any int.";
+
+// A text form of each class, for its help text.
+inline const char* kind_example(AdditionalKind kind) {
+    static const std::array<const char*, 9> examples{{
+        "Agilent|MassHunter: [Fragmentor Voltage] 20",
+        "SCIEX|Analyst: [Experiment Index] 1, [DP] 80",
+        "Shimadzu|IoModule: [Event Number] 3",
+        "ThermoFisher|RawFileReader: [SID] 12.5, [Scan Filter] FTMS + p ESI Full ms",
+        "Waters|MassLynx: [Function Number] 2, [Cone Voltage] 30",
+        "Precursor Ion Scan: [Product Ion m/z] 184.07, [Q1 Range] 400.00000 to 900.00000",
+        "Product Ion Scan: [Precursor Ion m/z] 609.3, [Q3 Range] 50.00000 to 620.00000",
+        "Neutral Loss Scan: [Neutral Loss m/z] 98.0, [Q1 Range] 100.00000 to 800.00000, "
+        "[Q3 Range] 2.00000 to 702.00000",
+        "Neutral Gain Scan: [Neutral Gain m/z] 44.0, [Q1 Range] 100.00000 to 800.00000, "
+        "[Q3 Range] 144.00000 to 844.00000",
+    }};
+    return examples[static_cast<std::size_t>(kind)];
+}
+
+// The class's help text: what kind_doc says, then what all nine have in common.
+inline std::string additional_class_doc(AdditionalKind kind) {
+    return std::string(kind_doc(kind).doc) +
+           "\n\nFound in AcquisitionCondition.additional_conditions; the class cannot be called "
+           "(it\nraises Exception(\"Inaccessible due to protection level\")). Values are "
+           "read-only.";
 }
 
 // The Python values of one additional condition's fields, in field order (None when unfilled).
@@ -328,7 +422,8 @@ void define_additional(py::module_& m) {
     using H = AdditionalHandle<K>;
     const KindSpec& spec = kind_spec(K);
     const char* name = spec.class_name;
-    AdditionalClass<K> cls(m, name);
+    const std::string class_doc = additional_class_doc(K);
+    AdditionalClass<K> cls(m, name, class_doc.c_str());
     add_construction_guard(cls);
     if constexpr (is_scan_kind(K)) {
         def_classmethod(
@@ -353,20 +448,34 @@ void define_additional(py::module_& m) {
             },
             py::arg("argument"));
     }
+    std::string compared;  // the fields that equality and hash take, for their help texts
     for (int i = 0; i < spec.field_count; ++i) {
         auto get = [i](const H& self) { return self.fields[i]; };
-        cls.def_property_readonly(spec.fields[i].name, get);
+        const FieldDoc& doc = kind_doc(K).fields[static_cast<std::size_t>(i)];
+        def_readonly(cls, spec.fields[i].name, get, doc.type, doc.doc);
         def_instance_field(cls, name, spec.fields[i].name, get);
+        if (spec.fields[i].hashed) {
+            compared += compared.empty() ? "" : ", ";
+            compared += spec.fields[i].name;
+        }
     }
-    cls.def("__hash__", [](const H& self) { return additional_hash(K, self); });
+    const std::string hash_doc = "A hash of " + compared + ", agreeing with ==.\n\n" + kFoldedHash;
+    const std::string eq_doc = "True when other is a " + std::string(name) + " with equal " +
+                               compared + "; False for any other object.";
+    cls.def(
+        "__hash__", [](const H& self) -> Typed<"int"> { return additional_hash(K, self); },
+        hash_doc.c_str());
     cls.def(
         "__eq__",
-        [](const H& self, const py::object& other) {
+        [](const H& self, const Typed<"object">& other) {
             return py::isinstance<H>(other) && additional_equal(K, self, other.cast<const H&>());
         },
-        py::arg("other"));
-    cls.def("__str__", [](const H& self) { return additional_text(K, self); });
-    cls.def("__repr__", [](const H& self) { return additional_text(K, self); });
+        py::arg("other"), eq_doc.c_str());
+    const std::string text_doc = "The text form, such as \"" + std::string(kind_example(K)) + "\".";
+    cls.def(
+        "__str__", [](const H& self) { return additional_text(K, self); }, text_doc.c_str());
+    cls.def(
+        "__repr__", [](const H& self) { return additional_text(K, self); }, text_doc.c_str());
 }
 
 // ---------------------------------------------------------------- AcquisitionCondition
@@ -583,10 +692,50 @@ inline std::string condition_text(const ConditionHandle& self) {
     return out;
 }
 
+inline constexpr const char* kConditionDoc =
+    R"doc(One scan condition of a qualitative analysis.
+
+MS level, polarity, collision energy, precursor m/z and range, scanned m/z range, the spectrum
+type the data were measured in, and the vendor-specific and triple-quadrupole scan conditions.
+Found in QualAnalysis.unique_acquisition_conditions and Spectrum.acquisition_condition; the
+class cannot be called (it raises Exception("Inaccessible due to protection level")). Equal
+conditions select the same spectra: == compares every field, the additional conditions
+included, and hash() agrees with it. Values are read-only.)doc";
+
+// The property types and help texts, in the order of kConditionFields.
+inline constexpr std::array<FieldDoc, 7> kConditionFieldDocs{{
+    {"int",
+     "The MS level: 1 for a full scan, 2 for a scan of fragments, and so on; 1 when\n"
+     "the file stores none."},
+    {"vesk_data_access.common.PolarityTypes",
+     "The ion polarity; PolarityTypes.NA when the file stores none."},
+    {"float | None", "The collision energy, or None when the file stores none."},
+    {"float | None", "The precursor m/z, or None when the file stores none."},
+    {"vesk_data_access.common.SpectrumTypes",
+     "The spectrum type the data were measured in: from the function's stored conditions\n"
+     "their stored type (NA when none); from the spectra themselves UNKNOWN, PROFILE or\n"
+     "CENTROID."},
+    {"vesk_data_access.common.ValueRange | None",
+     "The precursor m/z range, or None when the file stores none."},
+    {"vesk_data_access.common.ValueRange | None",
+     "The scanned m/z range, or None when the file stores none."},
+}};
+
+inline constexpr const char* kAdditionalConditionsType =
+    "list[vesk_data_access.qual.AgilentMassHunterCondition | "
+    "vesk_data_access.qual.SCIEXAnalystCondition | "
+    "vesk_data_access.qual.ShimadzuIoModuleCondition | "
+    "vesk_data_access.qual.ThermoFisherRawFileReaderCondition | "
+    "vesk_data_access.qual.WatersMassLynxCondition | "
+    "vesk_data_access.qual.PrecursorIonScanCondition | "
+    "vesk_data_access.qual.ProductIonScanCondition | "
+    "vesk_data_access.qual.NeutralLossScanCondition | "
+    "vesk_data_access.qual.NeutralGainScanCondition]";
+
 inline void define_acquisition_condition(py::module_& m) {
     using H = ConditionHandle;
     const char* name = kConditionClass;
-    ConditionClass cls(m, name);
+    ConditionClass cls(m, name, kConditionDoc);
     add_construction_guard(cls);
     def_classmethod(
         cls, mangled(name, "create_instance"),
@@ -603,17 +752,37 @@ inline void define_acquisition_condition(py::module_& m) {
         py::arg("argument"));
     for (std::size_t i = 0; i < kConditionFields.size(); ++i) {
         auto get = [i](const H& self) { return self.fields[i]; };
-        cls.def_property_readonly(kConditionFields[i], get);
+        def_readonly(cls, kConditionFields[i], get, kConditionFieldDocs[i].type,
+                     kConditionFieldDocs[i].doc);
         def_instance_field(cls, name, kConditionFields[i], get);
     }
-    cls.def_property_readonly("additional_conditions", [](H& self) { return self.list(); });
+    def_readonly(
+        cls, "additional_conditions", [](H& self) { return self.list(); },
+        kAdditionalConditionsType,
+        "The vendor-specific condition, if any, then the triple-quadrupole scan condition, if\n"
+        "any: the condition's own list, made when first asked for.");
     def_instance_field(cls, name, "additional_conditions", [](H& self) { return self.list(); });
-    cls.def("__hash__", [](const H& self) { return condition_hash(self); });
+    const std::string hash_doc =
+        std::string("A hash of the seven values and the additional conditions, agreeing with ==.") +
+        "\n\n" + kFoldedHash;
     cls.def(
-        "__eq__", [](H& self, const py::object& other) { return condition_equal(self, other); },
-        py::arg("other"));
-    cls.def("__str__", [](const H& self) { return condition_text(self); });
-    cls.def("__repr__", [](const H& self) { return condition_text(self); });
+        "__hash__", [](const H& self) -> Typed<"int"> { return condition_hash(self); },
+        hash_doc.c_str());
+    cls.def(
+        "__eq__",
+        [](H& self, const Typed<"object">& other) { return condition_equal(self, other); },
+        py::arg("other"),
+        "True when other is an AcquisitionCondition with equal values and equal additional\n"
+        "conditions (in the same order); False for any other object.");
+    constexpr const char* kText =
+        "The text form, such as \"MS2+, [Mass Range] 50.00000 to 1000.00000, [Collision Energy]\n"
+        "25.0, [Precursor Value] 500.25, [Original Measured Spectrum Type] Centroid\", then \"; "
+        "\"\n"
+        "and the text of each additional condition.";
+    cls.def(
+        "__str__", [](const H& self) { return condition_text(self); }, kText);
+    cls.def(
+        "__repr__", [](const H& self) { return condition_text(self); }, kText);
 }
 
 // The ten classes, in the module's order.

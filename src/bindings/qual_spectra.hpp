@@ -15,6 +15,7 @@
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
 #include "bindings/record_values.hpp"
+#include "bindings/signature.hpp"
 #include "blocks/dad.hpp"
 #include "blocks/spectrum.hpp"
 #include "format/enums.hpp"
@@ -102,11 +103,22 @@ inline py::object supplemental_of(const SpectrumBase& s) {
     return d.supplemental.get(d.core->supplemental_properties);
 }
 
+inline constexpr const char* kPointsText =
+    "The text form: \"[5] 1024 points\"; decodes the points when they are not decoded yet.";
+inline constexpr const char* kRetentionTimeDoc =
+    "The retention time (minutes), or None when the file stores none.";
+inline constexpr const char* kSpectrumSupplementalDoc =
+    "Further properties of the spectrum, name to value text: the same dictionary on every\n"
+    "call, empty when the file stores none.";
+using SpectrumPoints = Typed<"list[vesk_data_access.common.SpectrumPoint]">;
+
 // The text form and the private fields both classes have.
 template <typename Handle>
 void def_text_and_fields(HandleClass<Handle>& cls, const char* name) {
-    cls.def("__str__", [](Handle& self) { return points_text(self); });
-    cls.def("__repr__", [](Handle& self) { return points_text(self); });
+    cls.def(
+        "__str__", [](Handle& self) { return points_text(self); }, kPointsText);
+    cls.def(
+        "__repr__", [](Handle& self) { return points_text(self); }, kPointsText);
     def_instance_field(cls, name, "spectrum_index",
                        [](const Handle& s) { return s.spectrum_index; });
     def_instance_field(cls, name, "index", [](const Handle& s) { return s.index; });
@@ -131,10 +143,36 @@ inline std::shared_ptr<DadSpectrumHandle> make_dad_spectrum(py::object spectrum_
     return self;
 }
 
+inline constexpr const char* kSpectrumDoc =
+    R"doc(One mass spectrum of a qualitative analysis: its header values and its points.
+
+Got from QualAnalysis.get_spectrum() or find_nearest_spectrum(); the class cannot be called
+(it raises Exception("Inaccessible due to protection level")). The header values answer from
+what the analysis read; the points are decoded from the file when first asked for, then kept.)doc";
+
+inline constexpr const char* kSpectrumPointsDoc =
+    R"doc(The spectrum's points (x is the m/z), in stored order.
+
+Decoded on the first call; every later call returns the same list without reading.
+
+Raises:
+    VeskException: the spectrum is damaged (nothing is kept; the next call reads again).
+    ValueError: the file is closed.)doc";
+
+inline constexpr const char* kProfilePointsDoc =
+    R"doc(The points of the profile spectrum stored with this one (x is the m/z).
+
+Decoded anew on every call, into a new list.
+
+Raises:
+    Exception: "No profile spectrum" when the file stores none for this spectrum.
+    VeskException: the profile spectrum is damaged.
+    ValueError: the file is closed.)doc";
+
 inline void define_spectrum(py::module_& m) {
     constexpr const char* kName = "Spectrum";
     using H = SpectrumHandle;
-    HandleClass<H> cls(m, kName);
+    HandleClass<H> cls(m, kName, kSpectrumDoc);
     add_construction_guard(cls);
     def_classmethod(
         cls, mangled(kName, "create_instance"),
@@ -142,34 +180,78 @@ inline void define_spectrum(py::module_& m) {
             return make_spectrum(std::move(spectrum_index), std::move(index));
         },
         py::arg("spectrum_index"), py::arg("index"));
-    cls.def_property_readonly("index", [](const H& s) { return s.index; });
-    cls.def_property_readonly("acquisition_condition",
-                              [](const H& s) { return s.description().acquisition_condition; });
-    cls.def_property_readonly(
-        "precursor_index", [](const H& s) { return to_py(s.description().core->precursor_index); });
-    cls.def_property_readonly("retention_time", [](const H& s) { return retention_time_of(s); });
-    cls.def_property_readonly("product_indices",
-                              [](const H& s) { return s.description().products(); });
-    cls.def_property_readonly("spectrum_type", [](const H& s) {
-        return enum_member(format::kSpectrumTypes, s.description().core->spectrum_type);
-    });
-    cls.def_property_readonly("supplemental_properties",
-                              [](const H& s) { return supplemental_of(s); });
-    cls.def("get_spectrum_points", [](H& s) { return s.points(); });
-    cls.def("get_profile_spectrum_points", [](H& s) {
-        SpectrumIndexHandle& entry = index_entry(s.spectrum_index, "profile_position");
-        if (entry.profile_position == 0) {
-            raise_exception("No profile spectrum");
-        }
-        return decode_points(entry, entry.profile_position, "Profile spectrum", std::nullopt);
-    });
+    def_readonly(
+        cls, "index", [](const H& s) { return s.index; }, "int",
+        "The spectrum's index in its analysis.");
+    def_readonly(
+        cls, "acquisition_condition",
+        [](const H& s) { return s.description().acquisition_condition; },
+        "vesk_data_access.qual.AcquisitionCondition",
+        "The spectrum's acquisition condition, as its analysis linked it.\n\n"
+        "It equals one of the analysis's unique_acquisition_conditions, and is that very\n"
+        "object when the file stores the function's conditions.");
+    def_readonly(
+        cls, "precursor_index",
+        [](const H& s) { return to_py(s.description().core->precursor_index); }, "int | None",
+        "The index of this spectrum's precursor spectrum as stored, or None when the file\n"
+        "stores none.");
+    def_readonly(
+        cls, "retention_time", [](const H& s) { return retention_time_of(s); }, "float | None",
+        kRetentionTimeDoc);
+    def_readonly(
+        cls, "product_indices", [](const H& s) { return s.description().products(); },
+        "list[int] | None",
+        "The indices of this spectrum's product spectra as stored, or None when the file\n"
+        "stores none: the same list on every call.");
+    def_readonly(
+        cls, "spectrum_type",
+        [](const H& s) {
+            return enum_member(format::kSpectrumTypes, s.description().core->spectrum_type);
+        },
+        "vesk_data_access.common.SpectrumTypes",
+        "Whether the points are centroided or a profile; SpectrumTypes.NA when the file\n"
+        "stores none.");
+    def_readonly(
+        cls, "supplemental_properties", [](const H& s) { return supplemental_of(s); },
+        "dict[str, str]", kSpectrumSupplementalDoc);
+    cls.def(
+        "get_spectrum_points", [](H& s) -> SpectrumPoints { return s.points(); },
+        kSpectrumPointsDoc);
+    cls.def(
+        "get_profile_spectrum_points",
+        [](H& s) -> SpectrumPoints {
+            SpectrumIndexHandle& entry = index_entry(s.spectrum_index, "profile_position");
+            if (entry.profile_position == 0) {
+                raise_exception("No profile spectrum");
+            }
+            return decode_points(entry, entry.profile_position, "Profile spectrum", std::nullopt);
+        },
+        kProfilePointsDoc);
     def_text_and_fields(cls, kName);
 }
+
+inline constexpr const char* kDadSpectrumDoc =
+    R"doc(One diode-array (DAD) spectrum: the intensities of one scan over the wavelength axis.
+
+Got from DADAnalysis.get_spectrum() or find_nearest_spectrum(); the class cannot be called
+(it raises Exception("Inaccessible due to protection level")). The points are decoded from the
+file when first asked for, then kept.)doc";
+
+inline constexpr const char* kDadPointsDoc =
+    R"doc(The spectrum's points: one for each wavelength of the function's axis (x in nm), in axis order.
+
+A spectrum that stores fewer intensities than wavelengths gives 0.0 for the rest, one that
+stores more drops the extra ones. A function without a wavelength axis gives the points as
+the spectrum stores them. Decoded on the first call; every later call returns the same list.
+
+Raises:
+    VeskException: the spectrum is damaged (nothing is kept; the next call reads again).
+    ValueError: the file is closed.)doc";
 
 inline void define_dad_spectrum(py::module_& m) {
     constexpr const char* kName = "DADSpectrum";
     using H = DadSpectrumHandle;
-    HandleClass<H> cls(m, kName);
+    HandleClass<H> cls(m, kName, kDadSpectrumDoc);
     add_construction_guard(cls);
     def_classmethod(
         cls, mangled(kName, "create_instance"),
@@ -179,11 +261,17 @@ inline void define_dad_spectrum(py::module_& m) {
                                      std::move(wavelength_arr));
         },
         py::arg("spectrum_index"), py::arg("index"), py::arg("wavelength_arr"));
-    cls.def_property_readonly("index", [](const H& s) { return s.index; });
-    cls.def_property_readonly("retention_time", [](const H& s) { return retention_time_of(s); });
-    cls.def_property_readonly("supplemental_properties",
-                              [](const H& s) { return supplemental_of(s); });
-    cls.def("get_spectrum_points", [](H& s) { return s.points(); });
+    def_readonly(
+        cls, "index", [](const H& s) { return s.index; }, "int",
+        "The spectrum's index in its analysis.");
+    def_readonly(
+        cls, "retention_time", [](const H& s) { return retention_time_of(s); }, "float | None",
+        kRetentionTimeDoc);
+    def_readonly(
+        cls, "supplemental_properties", [](const H& s) { return supplemental_of(s); },
+        "dict[str, str]", kSpectrumSupplementalDoc);
+    cls.def(
+        "get_spectrum_points", [](H& s) -> SpectrumPoints { return s.points(); }, kDadPointsDoc);
     def_text_and_fields(cls, kName);
     def_instance_field(cls, kName, "wavelength_arr", [](const H& s) { return s.wavelength_arr; });
 }

@@ -17,11 +17,14 @@
 #include "bindings/reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
+#include "bindings/signature.hpp"
 #include "bindings/text_form.hpp"
 #include "errors.hpp"
 
 namespace py = pybind11;
 namespace vb = vesk::bindings;
+
+using vb::IndexArg;
 
 namespace {
 
@@ -124,28 +127,80 @@ py::str measurement_text(MeasurementHandle& self) {
     return text.str();
 }
 
+// What the help texts of one kind of analysis say.
+struct AnalysisKindDoc {
+    const char* one;    // "qualitative analysis"
+    const char* many;   // "qualitative analyses (mass spectra)"
+    const char* reads;  // what making one reads
+    const char* data;   // what a damaged file has damaged
+};
+
 // One kind of analysis: its count and its getter, which hands the index-th function of the
-// kind to the private factory of the analysis class.
+// kind to the private factory of the analysis class (`Analysis` names that class in the
+// getter's signature).
+template <typename Analysis>
 void def_analysis_kind(vb::HandleClass<MeasurementHandle>& cls, const char* kind,
                        py::object MeasurementHandle::*list, const py::object& analysis_class,
-                       const char* class_name) {
+                       const char* class_name, const AnalysisKindDoc& doc) {
     const std::string count_name = std::string("get_") + kind + "_analysis_count";
     const std::string getter_name = std::string("get_") + kind + "_analysis";
-    cls.def(count_name.c_str(), [list](MeasurementHandle& s) { return length(s.*list); });
+    const std::string count_doc = std::string("The number of ") + doc.many + ".";
+    const std::string getter_doc = std::string("The index-th ") + doc.one +
+                                   ", read anew on every call.\n\n" + doc.reads +
+                                   "\n\nArgs:\n    index: 0 to " + count_name +
+                                   "() - 1; negative indices are refused.\n\n"
+                                   "Raises:\n"
+                                   "    Exception: \"Index out of range\".\n"
+                                   "    TypeError: index is no integer.\n"
+                                   "    VeskException: " +
+                                   doc.data +
+                                   " is damaged.\n"
+                                   "    ValueError: the file is closed.";
+    cls.def(
+        count_name.c_str(), [list](MeasurementHandle& s) { return length(s.*list); },
+        count_doc.c_str());
     py::object factory = analysis_class.attr(vb::mangled(class_name, "create_instance").c_str());
     cls.def(
         getter_name.c_str(),
-        [list, factory](MeasurementHandle& s, py::object index) {
+        [list, factory](MeasurementHandle& s, IndexArg index) -> Analysis {
             if (out_of_range(index, length(s.*list))) {
                 vb::raise_exception("Index out of range");
             }
             return factory(item(s.*list, index), index);
         },
-        py::arg("index"));
+        py::arg("index"), getter_doc.c_str());
 }
 
-void define_measurement(py::module_& m) {
-    vb::HandleClass<MeasurementHandle> cls(m, kMeasurement);
+constexpr const char* kMeasurementDoc =
+    R"doc(One measurement of a Vesk file: the sample's metadata and its functions.
+
+A measurement is one injection of one sample. Its functions come in four kinds, each with a
+count and a getter: qualitative (mass spectra), DAD (diode-array spectra), quantitative (one
+SRM or SIM chromatogram each) and analog (one detector trace each). Got from
+VeskFile.get_measurement(); the class cannot be called (it raises Exception("Inaccessible due
+to protection level")).
+
+The metadata properties answer from what was read with the file, also after it is closed; the
+analysis getters read the file.)doc";
+
+constexpr AnalysisKindDoc kQualDoc = {
+    "qualitative analysis", "qualitative analyses (mass spectra)",
+    "Reads the function's spectrum index block and builds its acquisition conditions.",
+    "the function's data"};
+constexpr AnalysisKindDoc kDadDoc = {"DAD analysis", "DAD analyses (diode-array spectra)",
+                                     "Reads the function's spectrum index block.",
+                                     "the function's data"};
+constexpr AnalysisKindDoc kQuanDoc = {
+    "quantitative analysis", "quantitative analyses (SRM and SIM chromatograms)",
+    "Decodes the function's stored chromatogram.", "the chromatogram"};
+constexpr AnalysisKindDoc kAnalogDoc = {"analog analysis", "analog analyses (detector traces)",
+                                        "Decodes the function's stored trace.", "the trace"};
+
+constexpr const char* kMeasurementText =
+    "The text form: \"[Sample Name] S1, [Sample ID] 42, [#Qual] 2, [#Quan] 1, [#DAD] 1, "
+    "[#Analog] 0\"; the name and the ID only when stored and not empty.";
+
+void define_measurement(py::module_& m, vb::HandleClass<MeasurementHandle>& cls) {
     vb::add_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kMeasurement, "create_instance"),
@@ -171,19 +226,26 @@ void define_measurement(py::module_& m) {
     vb::def_private_field(cls, kMeasurement, "analog_index_list",
                           [](H& s) { return s.analog_index_list; });
 
-    def_analysis_kind(cls, "qual", &H::qual_index_list, m.attr("QualAnalysis"), "QualAnalysis");
-    def_analysis_kind(cls, "dad", &H::dad_index_list, m.attr("DADAnalysis"), "DADAnalysis");
-    def_analysis_kind(cls, "quan", &H::quan_index_list, m.attr("QuanAnalysis"), "QuanAnalysis");
-    def_analysis_kind(cls, "analog", &H::analog_index_list, m.attr("AnalogAnalysis"),
-                      "AnalogAnalysis");
+    def_analysis_kind<vb::Typed<"vesk_data_access.qual.QualAnalysis">>(
+        cls, "qual", &H::qual_index_list, m.attr("QualAnalysis"), "QualAnalysis", kQualDoc);
+    def_analysis_kind<vb::Typed<"vesk_data_access.qual.DADAnalysis">>(
+        cls, "dad", &H::dad_index_list, m.attr("DADAnalysis"), "DADAnalysis", kDadDoc);
+    def_analysis_kind<vb::Typed<"vesk_data_access.quan.QuanAnalysis">>(
+        cls, "quan", &H::quan_index_list, m.attr("QuanAnalysis"), "QuanAnalysis", kQuanDoc);
+    def_analysis_kind<vb::Typed<"vesk_data_access.quan.AnalogAnalysis">>(
+        cls, "analog", &H::analog_index_list, m.attr("AnalogAnalysis"), "AnalogAnalysis",
+        kAnalogDoc);
 
-    cls.def_property_readonly("index", [](H& s) { return s.index; });
+    vb::def_readonly(
+        cls, "index", [](H& s) { return s.index; }, "int",
+        "The index given to VeskFile.get_measurement().");
     for (const auto& f : vb::kMeasurementDescriptionFields) {
-        cls.def_property_readonly(f.public_name,
-                                  [get = f.get](H& s) { return get(s.description()); });
+        vb::def_readonly(
+            cls, f.public_name, [get = f.get](H& s) { return get(s.description()); }, f.type,
+            f.doc);
     }
-    cls.def("__str__", &measurement_text);
-    cls.def("__repr__", &measurement_text);
+    cls.def("__str__", &measurement_text, kMeasurementText);
+    cls.def("__repr__", &measurement_text, kMeasurementText);
 }
 
 // ---------------------------------------------------------------- VeskFile
@@ -292,9 +354,13 @@ PyObject* vesk_file_init(PyObject* self, PyObject* args, PyObject* kwds) {
     Py_RETURN_NONE;
 }
 
+// The signature line ("--" ends it) is what inspect and help() read for a C method.
 PyMethodDef vesk_file_init_def = {
     "__init__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(vesk_file_init)),
-    METH_VARARGS | METH_KEYWORDS, nullptr};
+    METH_VARARGS | METH_KEYWORDS,
+    "__init__($self, /, file_path)\n--\n\n"
+    "Opens the file at file_path and reads its header and measurement index.\n\n"
+    "See help(VeskFile) for the arguments and errors."};
 
 void install_init(PyTypeObject* type) {
     py::object descriptor = vb::checked(PyDescr_NewMethod(type, &vesk_file_init_def));
@@ -309,7 +375,7 @@ std::string version_text(std::int64_t major, std::int64_t minor, std::int64_t re
 }
 
 // The path as the caller gave it; a path object that is no str reads as its own text.
-py::object file_text(const VeskFileHandle& self) {
+vb::Typed<"str"> file_text(const VeskFileHandle& self) {
     const py::object& path = self.path();
     if (PyUnicode_Check(path.ptr()) != 0) {
         return path;
@@ -317,13 +383,50 @@ py::object file_text(const VeskFileHandle& self) {
     return py::str(path);
 }
 
-void define_vesk_file(py::module_& m) {
+constexpr const char* kVeskFileDoc =
+    R"doc(VeskFile(file_path: str | bytes | os.PathLike[str] | os.PathLike[bytes])
+
+An open Vesk file: its format and converter versions and its measurements.
+
+Opening reads the file's header and measurement index at once; measurements and their analyses
+are read when asked for. Use it as a context manager (`with VeskFile(path) as f:`), or call
+close(), to close the file; dropping the last reference closes it too. After closing, what was
+read keeps answering, and anything that must read the file raises ValueError.
+
+Args:
+    file_path: the path of the file, as open() takes it.
+
+Raises:
+    VeskException: "File not found: " and the path when nothing exists there; a fixed message
+        naming what could not be read for a file that is no Vesk file or is damaged ("Vesk
+        header is not correct", "File is corrupted", ...).
+    VeskVersionException: the file's format is newer than this library reads.
+    OSError: the path exists but cannot be opened (a directory, no permission).)doc";
+
+constexpr const char* kGetMeasurementDoc = R"doc(The index-th measurement, read anew on every call.
+
+Reads the measurement's function index block and files its functions into the four kinds.
+
+Args:
+    index: 0 to get_measurement_count() - 1; negative indices are refused.
+
+Raises:
+    VeskException: "Index out of range"; or the block is damaged.
+    ValueError: the file is closed.)doc";
+
+constexpr const char* kExitDoc =
+    "Closes the file, as close() does, and returns None: an exception raised inside the\n"
+    "with block goes on to the caller.";
+
+void define_vesk_file(py::class_<VeskFileHandle>& cls) {
     using H = VeskFileHandle;
-    py::class_<H> cls(m, kVeskFile);
     auto* type = reinterpret_cast<PyTypeObject*>(cls.ptr());
     base_tp_new = type->tp_new;
     // `VeskFile.__new__(cls)` makes the same complete object as the type slot; setting the
     // attribute installs a slot that calls it, so the direct slot is put back afterwards.
+    // Its signature is written in the form inspect and help() read ("--" ends it).
+    py::options options;
+    options.disable_function_signatures();
     cls.attr("__new__") = py::staticmethod(py::cpp_function(
         [type](const py::args& args, const py::kwargs& kwargs) {
             if (args.empty()) {
@@ -341,40 +444,61 @@ void define_vesk_file(py::module_& m) {
             return vb::checked(
                 vesk_file_tp_new(reinterpret_cast<PyTypeObject*>(sub), rest.ptr(), kwargs.ptr()));
         },
-        py::name("__new__")));
+        py::name("__new__"),
+        py::doc("__new__(cls, /, *args, **kwargs)\n--\n\n"
+                "A new VeskFile of class cls that is not open yet; __init__ opens it.")));
+    options.enable_function_signatures();
     type->tp_new = vesk_file_tp_new;
     PyType_Modified(type);
 
     install_init(type);
-    cls.def("__enter__", [](py::object self) { return self; });
+    cls.def(
+        "__enter__", [](vb::Typed<"vesk_data_access.access.VeskFile"> self) { return self; },
+        "Returns the file itself.");
     cls.def(
         "__exit__",
-        [](H& self, const py::object&, const py::object&, const py::object&) { self.close(); },
-        py::arg("ex_type"), py::arg("ex_value"), py::arg("trace"));
-    cls.def("close", [](H& s) { s.close(); });
-    cls.def("__del__", [](H& s) { s.close(); });
-    cls.def("__str__", &file_text);
-    cls.def("__repr__", &file_text);
-    cls.def_property_readonly("file_path", [](H& s) { return s.path(); });
-    cls.def("get_file_format_version", [](H& s) {
-        const auto& t = s.table().core;
-        return version_text(t.major_version, t.minor_version, t.revision_version);
-    });
-    cls.def("get_converter_version", [](H& s) {
-        const auto& t = s.table().core;
-        return version_text(t.major_lib_version, t.minor_lib_version, t.revision_lib_version);
-    });
-    cls.def("get_measurement_count", [](H& s) { return s.measurement_count(); });
+        [](H& self, const vb::Typed<"type[BaseException] | None">&,
+           const vb::Typed<"BaseException | None">&,
+           const vb::Typed<"types.TracebackType | None">&) { self.close(); },
+        py::arg("ex_type"), py::arg("ex_value"), py::arg("trace"), kExitDoc);
+    cls.def(
+        "close", [](H& s) { s.close(); }, "Closes the file; closing a closed file does nothing.");
+    cls.def(
+        "__del__", [](H& s) { s.close(); }, "Closes the file, as close() does.");
+    constexpr const char* kText = "The path as given (its str() when it is no str).";
+    cls.def("__str__", &file_text, kText);
+    cls.def("__repr__", &file_text, kText);
+    vb::def_readonly(
+        cls, "file_path", [](H& s) { return s.path(); },
+        "str | bytes | os.PathLike[str] | os.PathLike[bytes]", "The path exactly as given.");
+    cls.def(
+        "get_file_format_version",
+        [](H& s) {
+            const auto& t = s.table().core;
+            return version_text(t.major_version, t.minor_version, t.revision_version);
+        },
+        "The file's format version as text, such as \"3.6.0\".");
+    cls.def(
+        "get_converter_version",
+        [](H& s) {
+            const auto& t = s.table().core;
+            return version_text(t.major_lib_version, t.minor_lib_version, t.revision_lib_version);
+        },
+        "The version of the converter that wrote the file, such as \"1.2.0\"; \"0.0.0\" when "
+        "the file stores none (formats before 3.3).");
+    cls.def(
+        "get_measurement_count", [](H& s) { return s.measurement_count(); },
+        "The number of measurements in the file.");
     cls.def(
         "get_measurement",
-        [](H& s, py::object index) {
+        [](H& s, IndexArg index) {
             if (out_of_range(index, static_cast<Py_ssize_t>(s.measurement_count()))) {
                 // The package's exception here, where a measurement raises the built-in one.
                 throw vesk::FormatError("Index out of range");
             }
             return create_measurement(item(s.table().measurement_index_list, index), index);
         },
-        py::arg("index"));
+        py::arg("index"), kGetMeasurementDoc);
     vb::def_private_field(cls, kVeskFile, "file_path", [](H& s) { return s.path(); });
     vb::def_private_field(cls, kVeskFile, "reader", [](H& s) {
         return vb::assigned_or_missing(s.reader, kVeskFile, vb::mangled(kVeskFile, "reader"));
@@ -388,6 +512,10 @@ void define_vesk_file(py::module_& m) {
 }  // namespace
 
 PYBIND11_MODULE(access, m) {
+    m.doc() =
+        "Vesk files and their measurements: the entry point of vesk_data_access.\n\n"
+        "VeskFile(path) opens a file; get_measurement(i) gives a Measurement, whose getters give "
+        "the analyses (vesk_data_access.qual, vesk_data_access.quan).";
     vb::register_error_translator();
 
     // The module's names, bound in the order the package loads them.
@@ -399,6 +527,9 @@ PYBIND11_MODULE(access, m) {
     vb::bind_names(m, "vesk_data_access.qual", {"QualAnalysis", "DADAnalysis"});
     vb::bind_names(m, "vesk_data_access.quan", {"QuanAnalysis", "AnalogAnalysis"});
 
-    define_vesk_file(m);
-    define_measurement(m);
+    // Both classes exist before either has members, so that each signature names the other.
+    py::class_<VeskFileHandle> vesk_file(m, kVeskFile, kVeskFileDoc);
+    vb::HandleClass<MeasurementHandle> measurement(m, kMeasurement, kMeasurementDoc);
+    define_vesk_file(vesk_file);
+    define_measurement(m, measurement);
 }

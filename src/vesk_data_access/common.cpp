@@ -359,19 +359,26 @@ PyMethodDef value_range_methods[] = {
     {"contains_value",
      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(value_range_contains_value)),
      METH_FASTCALL | METH_KEYWORDS,
-     "contains_value($self, value)\n--\n\nTrue when min <= value <= max (inclusive; False with "
-     "NaN)."},
+     "contains_value($self, value)\n--\n\n"
+     "True when min <= value <= max: both ends included, no tolerance; False when value or a\n"
+     "bound is NaN.\n\n"
+     "Raises:\n"
+     "    TypeError: value is no number."},
     // Coexists with the hash slot: hash() uses the slot, while __hash__() itself returns the
     // unreduced integer.
     {"__hash__", value_range_hash_method, METH_NOARGS | METH_COEXIST,
-     "__hash__($self, /)\n--\n\nThe integer 31 * (31 + hash(min)) + hash(max)."},
-    {"__reduce__", value_range_reduce, METH_NOARGS, nullptr},
+     "__hash__($self, /)\n--\n\n"
+     "The unbounded integer 31 * (31 + hash(min)) + hash(max); hash() reduces it as for any\n"
+     "int. Equal ranges hash alike."},
+    {"__reduce__", value_range_reduce, METH_NOARGS,
+     "__reduce__($self, /)\n--\n\nFor copy and pickle: the class and (max, min), which give "
+     "back the same bounds."},
     {nullptr, nullptr, 0, nullptr},
 };
 
 PyGetSetDef value_range_getset[] = {
-    {"min", value_range_min, nullptr, "The lower bound.", nullptr},
-    {"max", value_range_max, nullptr, "The upper bound.", nullptr},
+    {"min", value_range_min, nullptr, "The lower bound (a float).", nullptr},
+    {"max", value_range_max, nullptr, "The upper bound (a float).", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -419,13 +426,15 @@ PyObject* point_reduce(PyObject* self, PyObject*) {
 }
 
 PyMethodDef point_methods[] = {
-    {"__reduce__", point_reduce, METH_NOARGS, nullptr},
+    {"__reduce__", point_reduce, METH_NOARGS,
+     "__reduce__($self, /)\n--\n\nFor copy and pickle: the class and the two values."},
     {nullptr, nullptr, 0, nullptr},
 };
 
 PyGetSetDef spectrum_point_getset[] = {
-    {"x", point_x, nullptr, "m/z, or the wavelength of a DAD spectrum.", nullptr},
-    {"intensity", point_intensity, nullptr, "The intensity.", nullptr},
+    {"x", point_x, nullptr, "The m/z of a mass spectrum's point, the wavelength (nm) of a DAD one.",
+     nullptr},
+    {"intensity", point_intensity, nullptr, "The intensity, as stored.", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -437,8 +446,8 @@ PyMemberDef spectrum_point_members[] = {
 };
 
 PyGetSetDef chromatogram_point_getset[] = {
-    {"retention_time", point_x, nullptr, "The retention time.", nullptr},
-    {"intensity", point_intensity, nullptr, "The intensity.", nullptr},
+    {"retention_time", point_x, nullptr, "The retention time (minutes).", nullptr},
+    {"intensity", point_intensity, nullptr, "The intensity, as stored.", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -489,17 +498,25 @@ PyObject* spectrum_based_point_reduce(PyObject* self, PyObject*) {
 }
 
 PyMethodDef spectrum_based_point_methods[] = {
-    {"__reduce__", spectrum_based_point_reduce, METH_NOARGS, nullptr},
+    {"__reduce__", spectrum_based_point_reduce, METH_NOARGS,
+     "__reduce__($self, /)\n--\n\nFor copy and pickle: the class and the four values."},
     {nullptr, nullptr, 0, nullptr},
 };
 
 PyGetSetDef spectrum_based_point_getset[] = {
-    {"spectrum_index", spectrum_based_point_index, nullptr, "Index of the spectrum.", nullptr},
+    {"spectrum_index", spectrum_based_point_index, nullptr,
+     "The index of the spectrum in its analysis (an int).", nullptr},
     {"retention_time", spectrum_based_point_retention_time, nullptr,
-     "Retention time of the spectrum.", nullptr},
-    {"intensity", spectrum_based_point_intensity, nullptr, "The intensity.", nullptr},
+     "The spectrum's retention time (minutes).", nullptr},
+    {"intensity", spectrum_based_point_intensity, nullptr,
+     "The chromatogram's value for the spectrum.", nullptr},
     {"base_x_value", spectrum_based_point_base_x, nullptr,
-     "The x value (m/z or wavelength) reported with the point.", nullptr},
+     "The x that the chromatogram reports with the point: an m/z, or a wavelength (nm).\n\n"
+     "TIC and BPC: the spectrum's base-peak m/z (0.0 when the file stores none). XIC: the m/z\n"
+     "of the most intense point in the window (0.0 when none lies there). DAD chromatogram:\n"
+     "the wavelength of the largest value in the window; DAD max plot: the peak's\n"
+     "wavelength (-1.0 for both when no point lies in the window).",
+     nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
@@ -534,7 +551,16 @@ PyTypeObject value_range_type = {
     .tp_flags = kTypeFlags,
     .tp_doc =
         "ValueRange(value1, value2)\n--\n\n"
-        "An inclusive range of two doubles, normalised so that min <= max.",
+        "An inclusive range of two floats: an m/z, wavelength (nm) or retention-time (minutes)\n"
+        "window.\n\n"
+        "The smaller value becomes min (for equal values, or with a NaN, value2 does). Ranges\n"
+        "are read-only and compare and hash by value; the text form is \"1.50000 to 2.00000\".\n\n"
+        "Args:\n"
+        "    value1: one bound, anything float() takes.\n"
+        "    value2: the other bound, anything float() takes.\n\n"
+        "Raises:\n"
+        "    TypeError: a bound is no number.\n"
+        "    OverflowError: an int too large for a float.",
     .tp_richcompare = value_range_richcompare,
     .tp_methods = value_range_methods,
     .tp_members = value_range_members,
@@ -550,7 +576,14 @@ PyTypeObject spectrum_point_type = {
     .tp_repr = spectrum_point_text,
     .tp_str = spectrum_point_text,
     .tp_flags = kTypeFlags,
-    .tp_doc = "SpectrumPoint(x, intensity)\n--\n\nOne point of a mass or DAD spectrum.",
+    .tp_doc =
+        "SpectrumPoint(x, intensity)\n--\n\n"
+        "One point of a spectrum: the m/z of a mass spectrum, or the wavelength (nm) of a DAD\n"
+        "spectrum, and the intensity.\n\n"
+        "Read-only; points compare by identity. The text form is \"445.12, 1000.0\".\n\n"
+        "Args:\n"
+        "    x: anything float() takes.\n"
+        "    intensity: anything float() takes.",
     .tp_methods = point_methods,
     .tp_members = spectrum_point_members,
     .tp_getset = spectrum_point_getset,
@@ -567,7 +600,11 @@ PyTypeObject chromatogram_point_type = {
     .tp_flags = kTypeFlags,
     .tp_doc =
         "ChromatogramPoint(retention_time, intensity)\n--\n\n"
-        "One point of a stored chromatogram.",
+        "One point of a stored chromatogram: the retention time (minutes) and the intensity.\n\n"
+        "Read-only; points compare by identity. The text form is \"1.5, 2000.0\".\n\n"
+        "Args:\n"
+        "    retention_time: anything float() takes.\n"
+        "    intensity: anything float() takes.",
     .tp_methods = point_methods,
     .tp_members = chromatogram_point_members,
     .tp_getset = chromatogram_point_getset,
@@ -584,7 +621,19 @@ PyTypeObject spectrum_based_point_type = {
     .tp_flags = kTypeFlags,
     .tp_doc =
         "SpectrumBasedChromatogramPoint(spectrum_index, retention_time, intensity, "
-        "base_x)\n--\n\nOne chromatogram point computed from one spectrum.",
+        "base_x)\n--\n\n"
+        "One chromatogram point computed from one spectrum.\n\n"
+        "The spectrum's index and retention time (minutes), the chromatogram's value for it,\n"
+        "and an x that the chromatogram reports with it (base_x_value: see there). Read-only;\n"
+        "points compare by identity. The text form is \"[12] 3.5, 1000.0, [Base X] 445.12\".\n\n"
+        "Args:\n"
+        "    spectrum_index: an int of 32 bits, or what int() takes (a float is truncated).\n"
+        "    retention_time: anything float() takes.\n"
+        "    intensity: anything float() takes.\n"
+        "    base_x: anything float() takes.\n\n"
+        "Raises:\n"
+        "    TypeError: a value is no number.\n"
+        "    OverflowError: spectrum_index beyond 32 bits, or an int too large for a float.",
     .tp_methods = spectrum_based_point_methods,
     .tp_members = spectrum_based_point_members,
     .tp_getset = spectrum_based_point_getset,
@@ -691,10 +740,52 @@ const vesk::bindings::CommonApi common_api_table = {
 
 // ---- the module --------------------------------------------------------------------------
 
+// The help texts of the enumerations, which the functional form of Enum and Flag cannot take.
+struct EnumDoc {
+    const char* name;
+    const char* doc;
+};
+
+constexpr EnumDoc kEnumDocs[] = {
+    {"CompoundTypes",
+     "The role of a quantified compound, as flags: UNKNOWN (0, none stored), ISTD (an internal\n"
+     "standard), REFERENCE, BOTH (ISTD | REFERENCE)."},
+    {"InstrumentManufacturers",
+     "The maker of the instrument that recorded a measurement: NA, GENERIC, AGILENT, BRUKER,\n"
+     "SCIEX, SHIMADZU, THERMOFISHER, WATERS."},
+    {"PolarityTypes",
+     "Ion polarity, as flags: NA (0, none stored), POSITIVE, NEGATIVE, BOTH (POSITIVE |\n"
+     "NEGATIVE)."},
+    {"QuanAnalysisTypes",
+     "The kind of a quantitative chromatogram, as flags: NA (0, none stored), SRM (selected\n"
+     "reaction monitoring), SIM (selected ion monitoring), ALL (255)."},
+    {"SpectrumTypes",
+     "How a spectrum's points are stored or were measured, as flags: NA (0, none stored),\n"
+     "CENTROID, PROFILE, UNKNOWN, BOTH (CENTROID | PROFILE)."},
+    {"AnalysisTypes",
+     "Kinds of analysis, as flags: NA (0), QUAL, QUAN, DAD, ANALOG, ALL (the four)."},
+};
+
+bool add_enum_docs(PyObject* module) {
+    for (const EnumDoc& d : kEnumDocs) {
+        PyObject* cls = PyObject_GetAttrString(module, d.name);
+        PyObject* doc = cls != nullptr ? PyUnicode_FromString(d.doc) : nullptr;
+        const bool ok = doc != nullptr && PyObject_SetAttrString(cls, "__doc__", doc) == 0;
+        Py_XDECREF(doc);
+        Py_XDECREF(cls);
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
 PyModuleDef common_module = {
     PyModuleDef_HEAD_INIT,
     vesk::bindings::kPublicEnumModule,
-    "The public value types and enumerations of vesk_data_access.",
+    "The value types and enumerations of vesk_data_access.\n\n"
+    "ValueRange (a window), SpectrumPoint, ChromatogramPoint and SpectrumBasedChromatogramPoint\n"
+    "(the points of spectra and chromatograms), and the enumerations of stored values.",
     -1,
     nullptr,
     nullptr,
@@ -714,7 +805,8 @@ PyMODINIT_FUNC PyInit_common() {
     if (module == nullptr) {
         return nullptr;
     }
-    bool ok = vesk::bindings::add_enum_classes(module, true, vesk::format::kPublicEnums);
+    bool ok = vesk::bindings::add_enum_classes(module, true, vesk::format::kPublicEnums) &&
+              add_enum_docs(module);
     ok = ok && add_type(module, "ValueRange", &value_range_type) &&
          add_type(module, "SpectrumPoint", &spectrum_point_type) &&
          add_type(module, "SpectrumBasedChromatogramPoint", &spectrum_based_point_type) &&

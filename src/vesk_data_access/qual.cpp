@@ -33,6 +33,7 @@
 #include "bindings/reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
+#include "bindings/signature.hpp"
 
 namespace py = pybind11;
 namespace va = vesk::analysis;
@@ -71,7 +72,7 @@ decltype(auto) without_gil(Work&& work) {
 }
 
 // An index into a list of `size`: negative ones and ones beyond the end are refused alike.
-std::size_t checked_index(const py::object& index, std::size_t size) {
+std::size_t checked_index(const py::handle& index, std::size_t size) {
     if (!PyLong_Check(index.ptr())) {
         throw py::type_error(std::string("list indices must be integers or slices, not ") +
                              Py_TYPE(index.ptr())->tp_name);
@@ -509,11 +510,228 @@ std::shared_ptr<Handle> create_analysis(py::object function_index, py::object in
     return self;
 }
 
+// ---------------------------------------------------------------- help texts and types
+
+using RangeArg = Typed<"vesk_data_access.common.ValueRange">;
+using OptionalRangeArg = Typed<"vesk_data_access.common.ValueRange | None">;
+using FloatArg = Typed<"float">;
+using ConditionArg = Typed<"vesk_data_access.qual.AcquisitionCondition">;
+using OptionArg = Typed<"vesk_data_access.qual.ChromatogramFilterOption">;
+using Chromatogram = Typed<"list[vesk_data_access.common.SpectrumBasedChromatogramPoint]">;
+
+// What the help texts of QualAnalysis and DADAnalysis say differently.
+struct AnalysisDoc {
+    const char* index;
+    const char* spectrum;  // the class get_spectrum gives
+    const char* text;
+};
+
+constexpr AnalysisDoc kQualDoc = {
+    "The index given to Measurement.get_qual_analysis().",
+    "Spectrum",
+    "The text form: \"[0] 240 spectra, 2 spectrum conditions\".",
+};
+
+constexpr AnalysisDoc kDadDoc = {
+    "The index given to Measurement.get_dad_analysis().",
+    "DADSpectrum",
+    "The text form: \"[0] 240 spectra\".",
+};
+
+std::string get_spectrum_doc(const char* spectrum) {
+    return std::string("A new ") + spectrum +
+           " for the index-th spectrum; its points are decoded when first asked\nfor.\n\n"
+           "Args:\n"
+           "    index: 0 to get_spectra_count() - 1; negative indices are refused.\n\n"
+           "Raises:\n"
+           "    Exception: \"Index out of range\".\n"
+           "    TypeError: index is no integer.";
+}
+
+// The help text of find_nearest_spectrum: `among` says which spectra take part.
+std::string nearest_doc(const char* spectrum, const char* among, const char* condition_arg) {
+    return std::string("The spectrum") + among + " nearest to a retention time, as a new " +
+           spectrum +
+           ".\n\n"
+           "Only spectra with a retention time count; of equally near ones the lowest index "
+           "wins.\n\n"
+           "Args:\n" +
+           condition_arg +
+           "    retention_time: the target retention time (minutes).\n\n"
+           "Raises:\n"
+           "    Exception: \"No spectrum has retention time information.\" when no spectrum" +
+           among +
+           "\n"
+           "        has a retention time, or none is nearer than the largest float (a NaN or\n"
+           "        infinite target).\n"
+           "    TypeError: retention_time is no number.";
+}
+
+// The help text of get_tic and get_bpc: `what` names the chromatogram, `intensity` the value
+// each point takes.
+std::string stored_trace_doc(const char* what, const char* intensity) {
+    return std::string("The ") + what +
+           " of the spectra of one acquisition condition.\n\n"
+           "Made from the values stored with each spectrum: nothing is decoded, the file is not\n"
+           "read.\n\n"
+           "Args:\n"
+           "    acquisition_condition: the spectra whose condition equals it take part; an\n"
+           "        object that is no AcquisitionCondition matches none.\n"
+           "    retention_time_range: retention-time window (minutes), both ends included; None\n"
+           "        takes every spectrum.\n\n"
+           "Returns:\n"
+           "    One point for each spectrum taken that has a retention time, in spectrum order:\n"
+           "    its index, retention time, " +
+           intensity +
+           " as intensity and base-peak m/z as\n"
+           "    base_x_value (0.0 each when the file stores none).\n\n"
+           "Raises:\n"
+           "    TypeError: retention_time_range is neither a ValueRange nor None.";
+}
+
+constexpr const char* kAnalysisSupplementalDoc =
+    "Further properties of the function, name to value text: the same dictionary on every\n"
+    "call, empty when the file stores none.";
+
+constexpr const char* kQualAnalysisClassDoc =
+    R"doc(One qualitative function of a measurement: mass spectra grouped by acquisition condition.
+
+Got from Measurement.get_qual_analysis(); the class cannot be called (it raises
+Exception("Inaccessible due to protection level")). The function's spectrum index block and its
+acquisition conditions are read when the analysis is made. The spectra, TIC, BPC and the
+nearest-spectrum search answer from what was read, also after the file is closed; XICs and
+spectrum points decode spectra from the file.
+
+Retention times are in minutes, x values of spectra in m/z.)doc";
+
+constexpr const char* kUniqueConditionsDoc =
+    R"doc(The function's distinct acquisition conditions: the analysis's own list.
+
+When the file stores the function's conditions, these in stored order; otherwise one for each
+distinct condition of the spectra, sorted by MS level, polarity value, then collision energy
+(none first). Pass one to get_tic, get_bpc, find_nearest_spectrum or a ChromatogramFilterOption
+to select the spectra of that condition.)doc";
+
+constexpr const char* kXicDoc =
+    R"doc(The extracted-ion chromatogram (XIC) that one filter option asks for.
+
+The same as get_multiple_xic([chromatogram_filter_option])[0].
+
+Args:
+    chromatogram_filter_option: the condition, the m/z window and the retention-time window.
+
+Returns:
+    One point for each spectrum of the option's condition and retention-time window, in
+    spectrum order: its index, retention time, the sum of the intensities inside the m/z window
+    as intensity and the m/z of the window's most intense point as base_x_value (0.0 and 0.0
+    when no point lies in the window).
+
+Raises:
+    Exception: "chromatogram_filter_option is null" for None; the other checks of
+        get_multiple_xic.
+    TypeError: a window of the option is no ValueRange (the retention-time one may be None).
+    VeskException: a spectrum is damaged.
+    ValueError: the file is closed.)doc";
+
+constexpr const char* kMultipleXicDoc =
+    R"doc(Extracted-ion chromatograms (XICs) for a batch of filter options, one list for each.
+
+Each spectrum that any option can use is decoded once for the whole batch; each option gets
+what get_xic would give for it alone. The scan of a spectrum over an m/z window (both ends
+included) ends at the first point above it, the points being stored in rising m/z.
+
+Args:
+    chromatogram_filter_options: the options, in the order of the result lists.
+
+Returns:
+    One list for each option, in option order; see get_xic for the points.
+
+Raises:
+    Exception: "chromatogram_filter_options is null or empty", "element of
+        chromatogram_filter_options should not be null" or "acquisition_condition should not
+        be null", checked in this order before anything is read.
+    TypeError: a window of an option is no ValueRange (a retention-time one may be None).
+    VeskException: a spectrum is damaged.
+    ValueError: the file is closed.)doc";
+
+constexpr const char* kDadAnalysisClassDoc =
+    R"doc(One diode-array (DAD) function of a measurement: spectra over a wavelength axis.
+
+Got from Measurement.get_dad_analysis(); the class cannot be called (it raises
+Exception("Inaccessible due to protection level")). The function's spectrum index block is read
+when the analysis is made; chromatograms and spectrum points decode the spectra from the file.
+
+Retention times are in minutes, wavelengths in nm.)doc";
+
+constexpr const char* kDadChromatogramDoc =
+    R"doc(The mean intensity of each spectrum over a wavelength window.
+
+Each spectrum is taken as the straight line through its points; its value is the trapezoid
+integral of that line over the part of the window the spectrum covers, divided by the length
+of that part (a window meeting the spectrum in one point takes that point's intensity).
+
+Args:
+    extract_wavelength_range: the wavelength window (nm), both ends included.
+
+Returns:
+    One point for each spectrum with a retention time, in spectrum order: its index, retention
+    time, the mean as intensity and the wavelength of the largest value in the window as
+    base_x_value; a window outside the spectrum (or an empty spectrum) gives intensity 0.0 and
+    base_x_value -1.0.
+
+Raises:
+    TypeError: extract_wavelength_range is no ValueRange.
+    ZeroDivisionError: a spectrum whose wavelengths do not rise, such as two neighbouring
+        points at one wavelength.
+    VeskException: a spectrum is damaged.
+    ValueError: the file is closed.)doc";
+
+constexpr const char* kMaxPlotDoc =
+    R"doc(The max plot: for each spectrum, the mean intensity around its largest point in a window.
+
+The peak is the first point of largest intensity inside the window; the value is the plain mean
+of the intensities of the points within wavelength_tolerance of the peak's wavelength on either
+side (both ends included), which may reach beyond the window.
+
+Args:
+    extract_wavelength_range: the wavelength window (nm) searched for the peak, both ends
+        included.
+    wavelength_tolerance: the half-width (nm) of the span averaged around the peak; a negative
+        one averages nothing and gives intensity 0.0 at the peak.
+
+Returns:
+    One point for each spectrum with a retention time, in spectrum order: its index, retention
+    time, the mean as intensity and the peak's wavelength as base_x_value; a spectrum without a
+    point in the window gives intensity 0.0 and base_x_value -1.0.
+
+Raises:
+    TypeError: wavelength_tolerance is no number, or extract_wavelength_range is no ValueRange;
+        before anything is read.
+    VeskException: a spectrum is damaged.
+    ValueError: the file is closed.)doc";
+
+constexpr const char* kFilterOptionClassDoc =
+    R"doc(ChromatogramFilterOption(acquisition_condition: AcquisitionCondition, extract_mz_range: ValueRange, retention_time_range: ValueRange | None = None)
+
+One extracted-ion chromatogram request, for QualAnalysis.get_xic and get_multiple_xic.
+
+The option keeps the objects it is given and checks nothing; the XIC methods check what they
+read when they are called, so a changed option takes effect at the next call.
+
+Args:
+    acquisition_condition: selects the spectra whose condition equals it.
+    extract_mz_range: the m/z window summed in each spectrum, both ends included.
+    retention_time_range: the retention-time window (minutes), both ends included; None takes
+        every spectrum with a retention time.)doc";
+
+// ---------------------------------------------------------------- the classes
+
 // What both analyses begin with, in their members' order: the guard, the factory and
 // `__read`, the properties `index` and `supplemental_properties`, the class's own properties
-// (`more_properties`), then get_spectra_count and get_spectrum.
-template <typename Handle, typename More>
-void def_analysis_start(HandleClass<Handle>& cls, const char* name, More&& more_properties) {
+// (`more_properties`), then get_spectra_count and get_spectrum (which gives a `SpectrumClass`).
+template <typename SpectrumClass, typename Handle, typename More>
+void def_analysis_start(HandleClass<Handle>& cls, const char* name, const AnalysisDoc& doc,
+                        More&& more_properties) {
     add_construction_guard(cls);
     def_classmethod(
         cls, mangled(name, "create_instance"),
@@ -522,19 +740,24 @@ void def_analysis_start(HandleClass<Handle>& cls, const char* name, More&& more_
         },
         py::arg("function_index"), py::arg("index"));
     cls.def(mangled(name, "read").c_str(), [](Handle& self) { self.read(); });
-    cls.def_property_readonly("index", [](const Handle& s) { return s.index; });
-    cls.def_property_readonly("supplemental_properties", [](const Handle& s) {
-        QualDescriptionHandle& d = s.qual_description();
-        return d.supplemental.get(d.core->supplemental_properties);
-    });
+    def_readonly(
+        cls, "index", [](const Handle& s) { return s.index; }, "int", doc.index);
+    def_readonly(
+        cls, "supplemental_properties",
+        [](const Handle& s) {
+            QualDescriptionHandle& d = s.qual_description();
+            return d.supplemental.get(d.core->supplemental_properties);
+        },
+        "dict[str, str]", kAnalysisSupplementalDoc);
     more_properties(cls);
-    cls.def("get_spectra_count", [](const Handle& s) { return s.count(); });
+    cls.def(
+        "get_spectra_count", [](const Handle& s) { return s.count(); }, "The number of spectra.");
     cls.def(
         "get_spectrum",
-        [](Handle& s, const py::object& index) {
+        [](Handle& s, const IndexArg& index) -> SpectrumClass {
             return s.spectrum(checked_index(index, s.count()), index);
         },
-        py::arg("index"));
+        py::arg("index"), get_spectrum_doc(doc.spectrum).c_str());
 }
 
 template <typename Handle>
@@ -549,45 +772,58 @@ void def_analysis_fields(HandleClass<Handle>& cls, const char* name) {
 void define_qual_analysis(py::module_& m) {
     constexpr const char* kName = "QualAnalysis";
     using H = QualAnalysisHandle;
-    HandleClass<H> cls(m, kName);
-    def_analysis_start(cls, kName, [](HandleClass<H>& c) {
-        c.def_property_readonly("unique_acquisition_conditions",
-                                [](H& s) { return s.unique_list(); });
-    });
+    HandleClass<H> cls(m, kName, kQualAnalysisClassDoc);
+    def_analysis_start<Typed<"vesk_data_access.qual.Spectrum">>(
+        cls, kName, kQualDoc, [](HandleClass<H>& c) {
+            def_readonly(
+                c, "unique_acquisition_conditions", [](H& s) { return s.unique_list(); },
+                "list[vesk_data_access.qual.AcquisitionCondition]", kUniqueConditionsDoc);
+        });
     cls.def(
         "get_tic",
-        [](const H& s, const py::object& condition, const py::object& range) {
-            return s.stored_trace(condition, range, va::StoredTrace::TotalIon);
-        },
-        py::arg("acquisition_condition"), py::arg("retention_time_range") = py::none());
+        [](const H& s, const ConditionArg& condition, const OptionalRangeArg& range)
+            -> Chromatogram { return s.stored_trace(condition, range, va::StoredTrace::TotalIon); },
+        py::arg("acquisition_condition"), py::arg("retention_time_range") = py::none(),
+        stored_trace_doc("total-ion chromatogram (TIC)", "total ion current").c_str());
     cls.def(
         "get_bpc",
-        [](const H& s, const py::object& condition, const py::object& range) {
-            return s.stored_trace(condition, range, va::StoredTrace::BasePeak);
-        },
-        py::arg("acquisition_condition"), py::arg("retention_time_range") = py::none());
+        [](const H& s, const ConditionArg& condition, const OptionalRangeArg& range)
+            -> Chromatogram { return s.stored_trace(condition, range, va::StoredTrace::BasePeak); },
+        py::arg("acquisition_condition"), py::arg("retention_time_range") = py::none(),
+        stored_trace_doc("base-peak chromatogram (BPC)", "base-peak intensity").c_str());
     cls.def(
         "get_xic",
-        [](H& s, const py::object& option) -> py::object {
+        [](H& s, const OptionArg& option) -> Chromatogram {
             if (option.is_none()) {
                 raise_exception("chromatogram_filter_option is null");
             }
             py::list one;
             one.append(option);
-            return s.multiple_xic(one)[py::int_(0)];
+            return py::object(s.multiple_xic(one)[py::int_(0)]);
         },
-        py::arg("chromatogram_filter_option"));
+        py::arg("chromatogram_filter_option"), kXicDoc);
     cls.def(
-        "get_multiple_xic", [](H& s, const py::object& options) { return s.multiple_xic(options); },
-        py::arg("chromatogram_filter_options"));
+        "get_multiple_xic",
+        [](H & s, const Typed<"collections.abc.Sequence[vesk_data_access.qual."
+                              "ChromatogramFilterOption]">& options)
+            -> Typed<"list[list[vesk_data_access.common.SpectrumBasedChromatogramPoint]]"> {
+            return s.multiple_xic(options);
+        },
+        py::arg("chromatogram_filter_options"), kMultipleXicDoc);
     cls.def(
         "find_nearest_spectrum",
-        [](H& s, const py::object& condition, const py::object& retention_time) {
+        [](H & s, const ConditionArg& condition,
+           const FloatArg& retention_time) -> Typed<"vesk_data_access.qual.Spectrum"> {
             return s.find_nearest(condition, retention_time);
         },
-        py::arg("acquisition_condition"), py::arg("retention_time"));
-    cls.def("__str__", [](const H& s) { return s.text(); });
-    cls.def("__repr__", [](const H& s) { return s.text(); });
+        py::arg("acquisition_condition"), py::arg("retention_time"),
+        nearest_doc("Spectrum", " of one acquisition condition",
+                    "    acquisition_condition: the spectra whose condition equals it take part.\n")
+            .c_str());
+    cls.def(
+        "__str__", [](const H& s) { return s.text(); }, kQualDoc.text);
+    cls.def(
+        "__repr__", [](const H& s) { return s.text(); }, kQualDoc.text);
     def_analysis_fields(cls, kName);
     def_instance_field(cls, kName, "unique_acquisition_conditions",
                        [](H& s) { return s.unique_list(); });
@@ -596,33 +832,38 @@ void define_qual_analysis(py::module_& m) {
 void define_dad_analysis(py::module_& m) {
     constexpr const char* kName = "DADAnalysis";
     using H = DadAnalysisHandle;
-    HandleClass<H> cls(m, kName);
-    def_analysis_start(cls, kName, [](HandleClass<H>&) {});
+    HandleClass<H> cls(m, kName, kDadAnalysisClassDoc);
+    def_analysis_start<Typed<"vesk_data_access.qual.DADSpectrum">>(cls, kName, kDadDoc,
+                                                                   [](HandleClass<H>&) {});
     cls.def(
         "get_chromatogram",
-        [](const H& s, const py::object& range) {
+        [](const H& s, const RangeArg& range) -> Chromatogram {
             const va::Window w = window_of(range, "extract_wavelength_range");
             return s.chromatogram([&](io::Reader& r, Spectra spectra, Axis axis) {
                 return va::dad_chromatogram(r, spectra, axis, w.min, w.max);
             });
         },
-        py::arg("extract_wavelength_range"));
+        py::arg("extract_wavelength_range"), kDadChromatogramDoc);
     cls.def(
         "get_max_plot",
-        [](const H& s, const py::object& range, const py::object& tolerance_arg) {
+        [](const H& s, const RangeArg& range, const FloatArg& tolerance_arg) -> Chromatogram {
             const double tolerance = as_double(tolerance_arg);
             const va::Window w = window_of(range, "extract_wavelength_range");
             return s.chromatogram([&](io::Reader& r, Spectra spectra, Axis axis) {
                 return va::dad_max_plot(r, spectra, axis, w.min, w.max, tolerance);
             });
         },
-        py::arg("extract_wavelength_range"), py::arg("wavelength_tolerance"));
+        py::arg("extract_wavelength_range"), py::arg("wavelength_tolerance"), kMaxPlotDoc);
     cls.def(
         "find_nearest_spectrum",
-        [](H& s, const py::object& retention_time) { return s.find_nearest(retention_time); },
-        py::arg("retention_time"));
-    cls.def("__str__", [](const H& s) { return s.text_prefix(); });
-    cls.def("__repr__", [](const H& s) { return s.text_prefix(); });
+        [](H & s, const FloatArg& retention_time) -> Typed<"vesk_data_access.qual.DADSpectrum"> {
+            return s.find_nearest(retention_time);
+        },
+        py::arg("retention_time"), nearest_doc("DADSpectrum", "", "").c_str());
+    cls.def(
+        "__str__", [](const H& s) { return s.text_prefix(); }, kDadDoc.text);
+    cls.def(
+        "__repr__", [](const H& s) { return s.text_prefix(); }, kDadDoc.text);
     def_analysis_fields(cls, kName);
 }
 
@@ -646,27 +887,41 @@ struct FilterOptionHandle {
 void define_filter_option(py::module_& m) {
     constexpr const char* kName = "ChromatogramFilterOption";
     using H = FilterOptionHandle;
-    HandleClass<H> cls(m, kName);
+    HandleClass<H> cls(m, kName, kFilterOptionClassDoc);
     refuse_base_allocation(cls);
-    cls.def(py::init([](py::object acquisition_condition, py::object extract_mz_range,
-                        py::object retention_time_range) {
+    cls.def(py::init([](ConditionArg acquisition_condition, RangeArg extract_mz_range,
+                        OptionalRangeArg retention_time_range) {
                 return std::make_shared<H>(H{std::move(extract_mz_range),
                                              std::move(acquisition_condition),
                                              std::move(retention_time_range)});
             }),
             py::arg("acquisition_condition"), py::arg("extract_mz_range"),
-            py::arg("retention_time_range") = py::none());
-    const auto property = [&](const char* field, py::object H::*member) {
+            py::arg("retention_time_range") = py::none(),
+            "Keeps the three objects as given; see help(ChromatogramFilterOption).");
+    const auto property = [&](const char* field, py::object H::*member, const char* type,
+                              const char* doc) {
         auto get = [member](const H& s) { return s.*member; };
-        cls.def_property(field, get,
-                         [member](H& s, py::object value) { s.*member = std::move(value); });
+        def_property_typed(
+            cls, field, get, [member](H& s, py::object value) { s.*member = std::move(value); },
+            type, doc);
         def_instance_field(cls, kName, field, get);
     };
-    property("extract_mz_range", &H::extract_mz_range);
-    property("acquisition_condition", &H::acquisition_condition);
-    property("retention_time_range", &H::retention_time_range);
-    cls.def("__str__", [](const H& s) { return s.text(); });
-    cls.def("__repr__", [](const H& s) { return s.text(); });
+    property("extract_mz_range", &H::extract_mz_range, "vesk_data_access.common.ValueRange",
+             "The m/z window summed in each spectrum, both ends included; settable, unchecked.");
+    property("acquisition_condition", &H::acquisition_condition,
+             "vesk_data_access.qual.AcquisitionCondition",
+             "Selects the spectra whose condition equals it; settable, unchecked.");
+    property("retention_time_range", &H::retention_time_range,
+             "vesk_data_access.common.ValueRange | None",
+             "The retention-time window (minutes), both ends included, or None for every\n"
+             "spectrum with a retention time; settable, unchecked.");
+    constexpr const char* kText =
+        "The text form: \"[AcquisitionCondition] MS1+, [Extract m/z Range] 195.08500 to\n"
+        "195.09000\", then \", [Retention Time Range] ...\" when one is set.";
+    cls.def(
+        "__str__", [](const H& s) { return s.text(); }, kText);
+    cls.def(
+        "__repr__", [](const H& s) { return s.text(); }, kText);
 }
 
 }  // namespace
@@ -674,6 +929,9 @@ void define_filter_option(py::module_& m) {
 
 PYBIND11_MODULE(qual, m) {
     namespace vq = vesk::bindings::qual;
+    m.doc() =
+        "Qualitative and DAD analyses: spectra, acquisition conditions, TIC, BPC and XIC\n"
+        "chromatograms, DAD chromatograms and max plots.";
     vesk::bindings::register_error_translator();
 
     const auto bind = [&](const char* module, std::initializer_list<const char*> names) {

@@ -14,6 +14,7 @@
 #include "bindings/reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
+#include "bindings/signature.hpp"
 #include "bindings/text_form.hpp"
 #include "blocks/chromatogram.hpp"
 
@@ -52,11 +53,44 @@ struct ChromatogramAnalysis {
 struct QuanAnalysisHandle : ChromatogramAnalysis {};
 struct AnalogAnalysisHandle : ChromatogramAnalysis {};
 
+// What the help texts of the two classes say differently.
+struct AnalysisDoc {
+    const char* cls;
+    const char* index;
+    const char* text;
+};
+
+constexpr AnalysisDoc kQuanDoc = {
+    R"doc(One quantitative function of a measurement: the stored SRM or SIM chromatogram of a compound.
+
+An SRM (selected reaction monitoring) chromatogram follows one transition, from the first
+quadrupole's m/z (q1) to the third's (q3); a SIM (selected ion monitoring) one follows one
+m/z (extract_value, within extract_tolerance). Got from Measurement.get_quan_analysis(); the
+class cannot be called (it raises Exception("Inaccessible due to protection level")). The
+chromatogram is decoded when the analysis is made: everything answers from memory, also after
+the file is closed.)doc",
+    "The index given to Measurement.get_quan_analysis().",
+    "The text form: \"[3] SRM, Caffeine, 195.1 > 138.0\" for an SRM analysis; otherwise\n"
+    "\"[0] SIM, Caffeine, 195.0877 +/- 0.5\", the value and its tolerance only when stored.",
+};
+
+constexpr AnalysisDoc kAnalogDoc = {
+    R"doc(One analog function of a measurement: the stored trace of a detector other than the mass spectrometer.
+
+Such as a UV channel or a pump pressure. Got from Measurement.get_analog_analysis(); the class
+cannot be called (it raises Exception("Inaccessible due to protection level")). The trace is
+decoded when the analysis is made: everything answers from memory, also after the file is
+closed.)doc",
+    "The index given to Measurement.get_analog_analysis().",
+    "The text form: \"[4] UV 254 nm\", the index and the description (None when stored\n"
+    "none).",
+};
+
 // The guard, the factory, `__read`, the private fields and the two properties of the
 // analysis itself (`index`, `chromatogram_points`).
 template <typename H>
-vb::HandleClass<H> define_analysis(py::module_& m, const char* name) {
-    vb::HandleClass<H> cls(m, name);
+vb::HandleClass<H> define_analysis(py::module_& m, const char* name, const AnalysisDoc& doc) {
+    vb::HandleClass<H> cls(m, name, doc.cls);
     vb::add_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(name, "create_instance"),
@@ -74,15 +108,20 @@ vb::HandleClass<H> define_analysis(py::module_& m, const char* name) {
     vb::def_private_field(cls, name, "index", [](H& s) { return s.index; });
     vb::def_private_field(cls, name, "reader", [](H& s) { return s.reader; });
     vb::def_private_field(cls, name, "chromatogram", [](H& s) { return s.chromatogram; });
-    cls.def_property_readonly("index", [](H& s) { return s.index; });
-    cls.def_property_readonly("chromatogram_points", [](H& s) { return s.chromatogram; });
+    vb::def_readonly(
+        cls, "index", [](H& s) { return s.index; }, "int", doc.index);
+    vb::def_readonly(
+        cls, "chromatogram_points", [](H& s) { return s.chromatogram; },
+        "list[vesk_data_access.common.ChromatogramPoint]",
+        "The stored chromatogram (retention time in minutes, intensity), in stored order: the\n"
+        "same list on every call.");
     return cls;
 }
 
 template <typename H>
-void def_text_form(vb::HandleClass<H>& cls, py::str (*text)(H&)) {
-    cls.def("__str__", text);
-    cls.def("__repr__", text);
+void def_text_form(vb::HandleClass<H>& cls, py::str (*text)(H&), const AnalysisDoc& doc) {
+    cls.def("__str__", text, doc.text);
+    cls.def("__repr__", text, doc.text);
 }
 
 // "[3] SRM, Caffeine, 195.1 > 138.0"; every other type takes the SIM form
@@ -108,15 +147,16 @@ py::str quan_text(QuanAnalysisHandle& self) {
 }
 
 void define_quan_analysis(py::module_& m) {
-    auto cls = define_analysis<QuanAnalysisHandle>(m, "QuanAnalysis");
+    auto cls = define_analysis<QuanAnalysisHandle>(m, "QuanAnalysis", kQuanDoc);
     for (const auto& f : vb::kQuanDescriptionFields) {
         if (f.public_name != nullptr) {
-            cls.def_property_readonly(f.public_name, [get = f.get](QuanAnalysisHandle& s) {
-                return get(s.description());
-            });
+            vb::def_readonly(
+                cls, f.public_name,
+                [get = f.get](QuanAnalysisHandle& s) { return get(s.description()); }, f.type,
+                f.doc);
         }
     }
-    def_text_form(cls, &quan_text);
+    def_text_form(cls, &quan_text, kQuanDoc);
 }
 
 // "[4] UV 254 nm": the index and the description, "None" when the record names none.
@@ -127,21 +167,29 @@ py::str analog_text(AnalogAnalysisHandle& self) {
 }
 
 void define_analog_analysis(py::module_& m) {
-    auto cls = define_analysis<AnalogAnalysisHandle>(m, "AnalogAnalysis");
+    auto cls = define_analysis<AnalogAnalysisHandle>(m, "AnalogAnalysis", kAnalogDoc);
     const auto name = vb::field_getter(vb::kQuanDescriptionFields, "compound_name");
     const auto supplemental =
         vb::field_getter(vb::kQuanDescriptionFields, "supplemental_properties");
-    cls.def_property_readonly("description",
-                              [name](AnalogAnalysisHandle& s) { return name(s.description()); });
-    cls.def_property_readonly("supplemental_properties", [supplemental](AnalogAnalysisHandle& s) {
-        return supplemental(s.description());
-    });
-    def_text_form(cls, &analog_text);
+    vb::def_readonly(
+        cls, "description", [name](AnalogAnalysisHandle& s) { return name(s.description()); },
+        "str | None",
+        "What the trace shows, such as \"UV 254 nm\", or None when the file stores nothing.");
+    vb::def_readonly(
+        cls, "supplemental_properties",
+        [supplemental](AnalogAnalysisHandle& s) { return supplemental(s.description()); },
+        "dict[str, str]",
+        "Further properties of the trace, name to value text (such as its unit): the same\n"
+        "dictionary on every call, empty when the file stores none.");
+    def_text_form(cls, &analog_text, kAnalogDoc);
 }
 
 }  // namespace
 
 PYBIND11_MODULE(quan, m) {
+    m.doc() =
+        "Quantitative and analog analyses: stored chromatograms of compounds (SRM, SIM) and of\n"
+        "other detectors.";
     vb::register_error_translator();
     vb::bind_names(m, "vesk_data_access.common", {"QuanAnalysisTypes"});
     define_quan_analysis(m);

@@ -9,8 +9,29 @@
 
 namespace py = pybind11;
 
+namespace {
+
+// A frame argument: any object with the buffer protocol, as pybind11 takes it, shown by the
+// name Python gives that protocol.
+class FrameBuffer : public py::buffer {
+  public:
+    using py::buffer::buffer;
+};
+
+}  // namespace
+
+template <>
+struct pybind11::detail::handle_type_name<FrameBuffer> {
+    static constexpr auto name = const_name("collections.abc.Buffer");
+};
+
 PYBIND11_MODULE(zstd, m) {
-    m.doc() = "Zstandard decompression of single frames.";
+    m.doc() =
+        "Zstandard decompression of single frames, with the code the reader uses for a file's\n"
+        "compressed blocks.\n\n"
+        "MAX_DECOMPRESSED_SIZE is the largest content, in bytes, that a frame may declare or\n"
+        "produce (1 GiB); a frame of n bytes may give at most the larger of 64 MiB and 1024 n\n"
+        "bytes.";
     py::object vesk_exception =
         py::module_::import("vesk_data_access.exception").attr("VeskException");
     PyObject* error = PyErr_NewExceptionWithDoc(
@@ -26,7 +47,7 @@ PYBIND11_MODULE(zstd, m) {
 
     m.def(
         "decompress",
-        [](const py::buffer& data) {
+        [](const FrameBuffer& data) {
             py::buffer_info info = data.request();
             std::span<const std::uint8_t> frame(
                 static_cast<const std::uint8_t*>(info.ptr),
@@ -41,6 +62,12 @@ PYBIND11_MODULE(zstd, m) {
             }
             return py::bytes(reinterpret_cast<const char*>(out.data()), out.size());
         },
-        py::arg("data"),
-        "Decompresses one whole Zstandard frame and returns its content as bytes.");
+        py::arg("data"), R"doc(Decompresses one whole Zstandard frame and returns its content.
+
+Args:
+    data: the frame's bytes (any object with the buffer protocol), nothing before or after it.
+
+Raises:
+    ZstdError: the frame is damaged or cut short, or its content would be larger than the
+        library accepts (see MAX_DECOMPRESSED_SIZE), checked before the memory is taken.)doc");
 }
