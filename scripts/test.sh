@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The whole test suite: the pytest suite on a release build, the C++ unit tests, the pytest
-# suite again on a build with AddressSanitizer and UBSan, and every fuzz target for a bounded
-# time (VESK_FUZZ_SECONDS per target, default 20).
+# The whole test suite: the pytest suite on a release build, stubtest over the type stubs of that
+# build, the C++ unit tests, the pytest suite again on a build with AddressSanitizer and UBSan,
+# and every fuzz target for a bounded time (VESK_FUZZ_SECONDS per target, default 20).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -11,6 +11,13 @@ jobs=$(nproc)
 echo "== pytest (release build)"
 site=$(scripts/stage.sh build/test)
 PYTHONPATH="$site" /usr/bin/python3 -m pytest -q tests "$@"
+
+echo "== stubtest (the installed type stubs against the installed modules)"
+# From an empty folder, so that mypy finds the package only where it is installed. No
+# allow-list: every public name is stubbed, and stubtest passes over the private ones itself.
+empty=$(mktemp -d)
+(cd "$empty" && PYTHONPATH="$site" /usr/bin/python3 -m mypy.stubtest vesk_data_access)
+rm -rf "$empty"
 
 echo "== C++ unit tests"
 if [ ! -f build/unit/build.ninja ]; then

@@ -56,7 +56,7 @@ inline constexpr std::array<MeasurementField, 15> kMeasurementDescriptionFields{
      "The injected volume as the instrument recorded it, or None when the file stores none.",
      [](MeasurementDescriptionHandle& s) { return to_py(s.core->injection_volume); }},
     {"original_file_path", "original_file_path", kOptionalText,
-     "The path of the data file the measurement was converted from, or None when the file "
+     "The path of the data file the measurement was converted from, or None when the file\n"
      "stores none.",
      [](MeasurementDescriptionHandle& s) { return to_py(s.core->original_file_path); }},
     {"instrument_product_name", "instrument_product_name", kOptionalText,
@@ -73,9 +73,9 @@ inline constexpr std::array<MeasurementField, 15> kMeasurementDescriptionFields{
      [](MeasurementDescriptionHandle& s) { return to_py(s.core->well_code); }},
     {"measurement_date_time", "measurement_date_time", "datetime.datetime | None",
      "When the measurement was made, or None when the file stores no time.\n\n"
-     "A naive datetime holding the UTC clock time; when the file marks the time as local, the "
-     "same clock time with the local time zone attached (not converted). The same object on "
-     "every call.",
+     "A naive datetime holding the UTC clock time; when the file marks the time as local,\n"
+     "the same clock time with the local time zone attached (not converted). The same\n"
+     "object on every call.",
      [](MeasurementDescriptionHandle& s) { return s.measurement_date_time(); }},
     {"instrument_manufacturer", "instrument_manufacturer",
      "vesk_data_access.common.InstrumentManufacturers | None",
@@ -88,7 +88,7 @@ inline constexpr std::array<MeasurementField, 15> kMeasurementDescriptionFields{
      "The converter's description of the source data, or None when the file stores none.",
      [](MeasurementDescriptionHandle& s) { return to_py(s.core->source_file_definition); }},
     {"supplemental_properties", "supplemental_properties", kTextDict,
-     "Further properties of the measurement, name to value text: the same dictionary on "
+     "Further properties of the measurement, name to value text: the same dictionary on\n"
      "every call, empty when the file stores none.",
      [](MeasurementDescriptionHandle& s) {
          return s.supplemental.get(s.core->supplemental_properties);
@@ -145,8 +145,8 @@ inline constexpr std::array<QuanField, 14> kQuanDescriptionFields{{
      "The compound's concentration as stored, or None when the file stores none.",
      [](QuanDescriptionHandle& s) { return to_py(s.core->concentration); }},
     {"supplemental_properties", "supplemental_properties", kTextDict,
-     "Further properties of the function, name to value text: the same dictionary on every "
-     "call, empty when the file stores none. A stored transition flag shows as "
+     "Further properties of the function, name to value text: the same dictionary on every\n"
+     "call, empty when the file stores none. A stored transition flag shows as\n"
      "\"IsQuanTransition\" (\"True\" or \"False\").",
      [](QuanDescriptionHandle& s) { return s.supplemental.get(s.core->supplemental_properties); },
      true},

@@ -95,8 +95,8 @@ void add_guard_method(PyClass& cls) {
             raise_exception(kInaccessible);
         },
         py::name("__new__"),
-        py::doc("__new__(cls)\n--\n\nRefused: instances come only from the library. Always raises "
-                "Exception(\"Inaccessible due to protection level\").")));
+        py::doc("__new__(cls)\n--\n\nRefused: instances come only from the library. Always "
+                "raises\nException(\"Inaccessible due to protection level\").")));
 }
 
 // The type slot behind `cls(...)`: the class's own `__new__` (the guard) with the same

@@ -460,8 +460,8 @@ void define_additional(py::module_& m) {
         }
     }
     const std::string hash_doc = "A hash of " + compared + ", agreeing with ==.\n\n" + kFoldedHash;
-    const std::string eq_doc = "True when other is a " + std::string(name) + " with equal " +
-                               compared + "; False for any other object.";
+    const std::string eq_doc = "True when other is of this class, with equal " + compared +
+                               ";\nFalse for any other object.";
     cls.def(
         "__hash__", [](const H& self) -> Typed<"int"> { return additional_hash(K, self); },
         hash_doc.c_str());
@@ -471,7 +471,8 @@ void define_additional(py::module_& m) {
             return py::isinstance<H>(other) && additional_equal(K, self, other.cast<const H&>());
         },
         py::arg("other"), eq_doc.c_str());
-    const std::string text_doc = "The text form, such as \"" + std::string(kind_example(K)) + "\".";
+    const std::string text_doc =
+        "The text form, such as\n\"" + std::string(kind_example(K)) + "\".";
     cls.def(
         "__str__", [](const H& self) { return additional_text(K, self); }, text_doc.c_str());
     cls.def(
@@ -695,12 +696,13 @@ inline std::string condition_text(const ConditionHandle& self) {
 inline constexpr const char* kConditionDoc =
     R"doc(One scan condition of a qualitative analysis.
 
-MS level, polarity, collision energy, precursor m/z and range, scanned m/z range, the spectrum
-type the data were measured in, and the vendor-specific and triple-quadrupole scan conditions.
-Found in QualAnalysis.unique_acquisition_conditions and Spectrum.acquisition_condition; the
-class cannot be called (it raises Exception("Inaccessible due to protection level")). Equal
-conditions select the same spectra: == compares every field, the additional conditions
-included, and hash() agrees with it. Values are read-only.)doc";
+MS level, polarity, collision energy, precursor m/z and range, scanned m/z range, the
+spectrum type the data were measured in, and the vendor-specific and triple-quadrupole
+scan conditions. Found in QualAnalysis.unique_acquisition_conditions and
+Spectrum.acquisition_condition; the class cannot be called (it raises
+Exception("Inaccessible due to protection level")). Equal conditions select the same
+spectra: == compares every field, the additional conditions included, and hash() agrees
+with it. Values are read-only.)doc";
 
 // The property types and help texts, in the order of kConditionFields.
 inline constexpr std::array<FieldDoc, 7> kConditionFieldDocs{{

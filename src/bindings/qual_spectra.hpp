@@ -146,9 +146,10 @@ inline std::shared_ptr<DadSpectrumHandle> make_dad_spectrum(py::object spectrum_
 inline constexpr const char* kSpectrumDoc =
     R"doc(One mass spectrum of a qualitative analysis: its header values and its points.
 
-Got from QualAnalysis.get_spectrum() or find_nearest_spectrum(); the class cannot be called
-(it raises Exception("Inaccessible due to protection level")). The header values answer from
-what the analysis read; the points are decoded from the file when first asked for, then kept.)doc";
+Got from QualAnalysis.get_spectrum() or find_nearest_spectrum(); the class cannot be
+called (it raises Exception("Inaccessible due to protection level")). The header values
+answer from what the analysis read; the points are decoded from the file when first
+asked for, then kept.)doc";
 
 inline constexpr const char* kSpectrumPointsDoc =
     R"doc(The spectrum's points (x is the m/z), in stored order.
@@ -233,16 +234,17 @@ inline void define_spectrum(py::module_& m) {
 inline constexpr const char* kDadSpectrumDoc =
     R"doc(One diode-array (DAD) spectrum: the intensities of one scan over the wavelength axis.
 
-Got from DADAnalysis.get_spectrum() or find_nearest_spectrum(); the class cannot be called
-(it raises Exception("Inaccessible due to protection level")). The points are decoded from the
-file when first asked for, then kept.)doc";
+Got from DADAnalysis.get_spectrum() or find_nearest_spectrum(); the class cannot be
+called (it raises Exception("Inaccessible due to protection level")). The points are
+decoded from the file when first asked for, then kept.)doc";
 
 inline constexpr const char* kDadPointsDoc =
-    R"doc(The spectrum's points: one for each wavelength of the function's axis (x in nm), in axis order.
+    R"doc(The spectrum's points: one for each wavelength of the axis (x in nm), in axis order.
 
-A spectrum that stores fewer intensities than wavelengths gives 0.0 for the rest, one that
-stores more drops the extra ones. A function without a wavelength axis gives the points as
-the spectrum stores them. Decoded on the first call; every later call returns the same list.
+A spectrum that stores fewer intensities than wavelengths gives 0.0 for the rest, one
+that stores more drops the extra ones. A function without a wavelength axis gives the
+points as the spectrum stores them. Decoded on the first call; every later call returns
+the same list.
 
 Raises:
     VeskException: the spectrum is damaged (nothing is kept; the next call reads again).

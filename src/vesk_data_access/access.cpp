@@ -174,14 +174,14 @@ void def_analysis_kind(vb::HandleClass<MeasurementHandle>& cls, const char* kind
 constexpr const char* kMeasurementDoc =
     R"doc(One measurement of a Vesk file: the sample's metadata and its functions.
 
-A measurement is one injection of one sample. Its functions come in four kinds, each with a
-count and a getter: qualitative (mass spectra), DAD (diode-array spectra), quantitative (one
-SRM or SIM chromatogram each) and analog (one detector trace each). Got from
-VeskFile.get_measurement(); the class cannot be called (it raises Exception("Inaccessible due
-to protection level")).
+A measurement is one injection of one sample. Its functions come in four kinds, each
+with a count and a getter: qualitative (mass spectra), DAD (diode-array spectra),
+quantitative (one SRM or SIM chromatogram each) and analog (one detector trace each).
+Got from VeskFile.get_measurement(); the class cannot be called (it raises
+Exception("Inaccessible due to protection level")).
 
-The metadata properties answer from what was read with the file, also after it is closed; the
-analysis getters read the file.)doc";
+The metadata properties answer from what was read with the file, also after it is
+closed; the analysis getters read the file.)doc";
 
 constexpr AnalysisKindDoc kQualDoc = {
     "qualitative analysis", "qualitative analyses (mass spectra)",
@@ -197,7 +197,7 @@ constexpr AnalysisKindDoc kAnalogDoc = {"analog analysis", "analog analyses (det
                                         "Decodes the function's stored trace.", "the trace"};
 
 constexpr const char* kMeasurementText =
-    "The text form: \"[Sample Name] S1, [Sample ID] 42, [#Qual] 2, [#Quan] 1, [#DAD] 1, "
+    "The text form: \"[Sample Name] S1, [Sample ID] 42, [#Qual] 2, [#Quan] 1, [#DAD] 1,\n"
     "[#Analog] 0\"; the name and the ID only when stored and not empty.";
 
 void define_measurement(py::module_& m, vb::HandleClass<MeasurementHandle>& cls) {
@@ -388,24 +388,26 @@ constexpr const char* kVeskFileDoc =
 
 An open Vesk file: its format and converter versions and its measurements.
 
-Opening reads the file's header and measurement index at once; measurements and their analyses
-are read when asked for. Use it as a context manager (`with VeskFile(path) as f:`), or call
-close(), to close the file; dropping the last reference closes it too. After closing, what was
-read keeps answering, and anything that must read the file raises ValueError.
+Opening reads the file's header and measurement index at once; measurements and their
+analyses are read when asked for. Use it as a context manager (`with VeskFile(path) as
+f:`), or call close(), to close the file; dropping the last reference closes it too.
+After closing, what was read keeps answering, and anything that must read the file
+raises ValueError.
 
 Args:
     file_path: the path of the file, as open() takes it.
 
 Raises:
-    VeskException: "File not found: " and the path when nothing exists there; a fixed message
-        naming what could not be read for a file that is no Vesk file or is damaged ("Vesk
-        header is not correct", "File is corrupted", ...).
+    VeskException: "File not found: " and the path when nothing exists there; a fixed
+        message naming what could not be read for a file that is no Vesk file or is
+        damaged ("Vesk header is not correct", "File is corrupted", ...).
     VeskVersionException: the file's format is newer than this library reads.
     OSError: the path exists but cannot be opened (a directory, no permission).)doc";
 
 constexpr const char* kGetMeasurementDoc = R"doc(The index-th measurement, read anew on every call.
 
-Reads the measurement's function index block and files its functions into the four kinds.
+Reads the measurement's function index block and files its functions into the four
+kinds.
 
 Args:
     index: 0 to get_measurement_count() - 1; negative indices are refused.
@@ -484,7 +486,7 @@ void define_vesk_file(py::class_<VeskFileHandle>& cls) {
             const auto& t = s.table().core;
             return version_text(t.major_lib_version, t.minor_lib_version, t.revision_lib_version);
         },
-        "The version of the converter that wrote the file, such as \"1.2.0\"; \"0.0.0\" when "
+        "The version of the converter that wrote the file, such as \"1.2.0\"; \"0.0.0\" when\n"
         "the file stores none (formats before 3.3).");
     cls.def(
         "get_measurement_count", [](H& s) { return s.measurement_count(); },
@@ -513,9 +515,11 @@ void define_vesk_file(py::class_<VeskFileHandle>& cls) {
 
 PYBIND11_MODULE(access, m) {
     m.doc() =
-        "Vesk files and their measurements: the entry point of vesk_data_access.\n\n"
-        "VeskFile(path) opens a file; get_measurement(i) gives a Measurement, whose getters give "
-        "the analyses (vesk_data_access.qual, vesk_data_access.quan).";
+        "Vesk files and their measurements: the entry point of the library.\n\n"
+        "VeskFile(path) opens a file; get_measurement(i) gives a Measurement, whose getters\n"
+        "give the analyses (vesk_data_access.qual, vesk_data_access.quan). A damaged file ends\n"
+        "in an exception, most often VeskException; the README's Errors section lists them\n"
+        "all.";
     vb::register_error_translator();
 
     // The module's names, bound in the order the package loads them.

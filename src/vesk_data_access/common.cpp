@@ -512,10 +512,10 @@ PyGetSetDef spectrum_based_point_getset[] = {
      "The chromatogram's value for the spectrum.", nullptr},
     {"base_x_value", spectrum_based_point_base_x, nullptr,
      "The x that the chromatogram reports with the point: an m/z, or a wavelength (nm).\n\n"
-     "TIC and BPC: the spectrum's base-peak m/z (0.0 when the file stores none). XIC: the m/z\n"
-     "of the most intense point in the window (0.0 when none lies there). DAD chromatogram:\n"
-     "the wavelength of the largest value in the window; DAD max plot: the peak's\n"
-     "wavelength (-1.0 for both when no point lies in the window).",
+     "TIC and BPC: the spectrum's base-peak m/z (0.0 when the file stores none).\n"
+     "XIC: the m/z of the most intense point in the window (0.0 when none lies there).\n"
+     "DAD chromatogram: the wavelength of the largest value in the window; DAD max plot:\n"
+     "the peak's wavelength (-1.0 for both when no point lies in the window).",
      nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };

@@ -548,19 +548,20 @@ std::string get_spectrum_doc(const char* spectrum) {
            "    TypeError: index is no integer.";
 }
 
-// The help text of find_nearest_spectrum: `among` says which spectra take part.
-std::string nearest_doc(const char* spectrum, const char* among, const char* condition_arg) {
-    return std::string("The spectrum") + among + " nearest to a retention time, as a new " +
-           spectrum +
-           ".\n\n"
+// The help text of find_nearest_spectrum: `summary` its first line, `condition_arg` the help
+// of its condition argument (if any), `none_of` which spectra lack a retention time when it
+// fails.
+std::string nearest_doc(const char* summary, const char* condition_arg, const char* none_of) {
+    return std::string(summary) +
+           "\n\n"
            "Only spectra with a retention time count; of equally near ones the lowest index "
            "wins.\n\n"
            "Args:\n" +
            condition_arg +
            "    retention_time: the target retention time (minutes).\n\n"
            "Raises:\n"
-           "    Exception: \"No spectrum has retention time information.\" when no spectrum" +
-           among +
+           "    Exception: \"No spectrum has retention time information.\" when " +
+           none_of +
            "\n"
            "        has a retention time, or none is nearer than the largest float (a NaN or\n"
            "        infinite target).\n"
@@ -597,20 +598,20 @@ constexpr const char* kQualAnalysisClassDoc =
     R"doc(One qualitative function of a measurement: mass spectra grouped by acquisition condition.
 
 Got from Measurement.get_qual_analysis(); the class cannot be called (it raises
-Exception("Inaccessible due to protection level")). The function's spectrum index block and its
-acquisition conditions are read when the analysis is made. The spectra, TIC, BPC and the
-nearest-spectrum search answer from what was read, also after the file is closed; XICs and
-spectrum points decode spectra from the file.
+Exception("Inaccessible due to protection level")). The function's spectrum index block
+and its acquisition conditions are read when the analysis is made. The spectra, TIC, BPC
+and the nearest-spectrum search answer from what was read, also after the file is
+closed; XICs and spectrum points decode spectra from the file.
 
 Retention times are in minutes, x values of spectra in m/z.)doc";
 
 constexpr const char* kUniqueConditionsDoc =
     R"doc(The function's distinct acquisition conditions: the analysis's own list.
 
-When the file stores the function's conditions, these in stored order; otherwise one for each
-distinct condition of the spectra, sorted by MS level, polarity value, then collision energy
-(none first). Pass one to get_tic, get_bpc, find_nearest_spectrum or a ChromatogramFilterOption
-to select the spectra of that condition.)doc";
+When the file stores the function's conditions, these in stored order; otherwise one for
+each distinct condition of the spectra, sorted by MS level, polarity value, then
+collision energy (none first). Pass one to get_tic, get_bpc, find_nearest_spectrum or a
+ChromatogramFilterOption to select the spectra of that condition.)doc";
 
 constexpr const char* kXicDoc =
     R"doc(The extracted-ion chromatogram (XIC) that one filter option asks for.
@@ -618,27 +619,30 @@ constexpr const char* kXicDoc =
 The same as get_multiple_xic([chromatogram_filter_option])[0].
 
 Args:
-    chromatogram_filter_option: the condition, the m/z window and the retention-time window.
+    chromatogram_filter_option: the condition, the m/z window and the retention-time
+        window.
 
 Returns:
     One point for each spectrum of the option's condition and retention-time window, in
-    spectrum order: its index, retention time, the sum of the intensities inside the m/z window
-    as intensity and the m/z of the window's most intense point as base_x_value (0.0 and 0.0
-    when no point lies in the window).
+    spectrum order: its index, retention time, the sum of the intensities inside the m/z
+    window as intensity and the m/z of the window's most intense point as base_x_value
+    (0.0 and 0.0 when no point lies in the window).
 
 Raises:
     Exception: "chromatogram_filter_option is null" for None; the other checks of
         get_multiple_xic.
-    TypeError: a window of the option is no ValueRange (the retention-time one may be None).
+    TypeError: a window of the option is no ValueRange (the retention-time one may be
+        None).
     VeskException: a spectrum is damaged.
     ValueError: the file is closed.)doc";
 
 constexpr const char* kMultipleXicDoc =
     R"doc(Extracted-ion chromatograms (XICs) for a batch of filter options, one list for each.
 
-Each spectrum that any option can use is decoded once for the whole batch; each option gets
-what get_xic would give for it alone. The scan of a spectrum over an m/z window (both ends
-included) ends at the first point above it, the points being stored in rising m/z.
+Each spectrum that any option can use is decoded once for the whole batch; each option
+gets what get_xic would give for it alone. The scan of a spectrum over an m/z window
+(both ends included) ends at the first point above it, the points being stored in rising
+m/z.
 
 Args:
     chromatogram_filter_options: the options, in the order of the result lists.
@@ -648,9 +652,10 @@ Returns:
 
 Raises:
     Exception: "chromatogram_filter_options is null or empty", "element of
-        chromatogram_filter_options should not be null" or "acquisition_condition should not
-        be null", checked in this order before anything is read.
-    TypeError: a window of an option is no ValueRange (a retention-time one may be None).
+        chromatogram_filter_options should not be null" or "acquisition_condition should
+        not be null", checked in this order before anything is read.
+    TypeError: a window of an option is no ValueRange (a retention-time one may be
+        None).
     VeskException: a spectrum is damaged.
     ValueError: the file is closed.)doc";
 
@@ -658,55 +663,58 @@ constexpr const char* kDadAnalysisClassDoc =
     R"doc(One diode-array (DAD) function of a measurement: spectra over a wavelength axis.
 
 Got from Measurement.get_dad_analysis(); the class cannot be called (it raises
-Exception("Inaccessible due to protection level")). The function's spectrum index block is read
-when the analysis is made; chromatograms and spectrum points decode the spectra from the file.
+Exception("Inaccessible due to protection level")). The function's spectrum index block
+is read when the analysis is made; chromatograms and spectrum points decode the spectra
+from the file.
 
 Retention times are in minutes, wavelengths in nm.)doc";
 
 constexpr const char* kDadChromatogramDoc =
     R"doc(The mean intensity of each spectrum over a wavelength window.
 
-Each spectrum is taken as the straight line through its points; its value is the trapezoid
-integral of that line over the part of the window the spectrum covers, divided by the length
-of that part (a window meeting the spectrum in one point takes that point's intensity).
+Each spectrum is taken as the straight line through its points; its value is the
+trapezoid integral of that line over the part of the window the spectrum covers, divided
+by the length of that part (a window meeting the spectrum in one point takes that
+point's intensity).
 
 Args:
     extract_wavelength_range: the wavelength window (nm), both ends included.
 
 Returns:
-    One point for each spectrum with a retention time, in spectrum order: its index, retention
-    time, the mean as intensity and the wavelength of the largest value in the window as
-    base_x_value; a window outside the spectrum (or an empty spectrum) gives intensity 0.0 and
-    base_x_value -1.0.
+    One point for each spectrum with a retention time, in spectrum order: its index,
+    retention time, the mean as intensity and the wavelength of the largest value in the
+    window as base_x_value; a window outside the spectrum (or an empty spectrum) gives
+    intensity 0.0 and base_x_value -1.0.
 
 Raises:
     TypeError: extract_wavelength_range is no ValueRange.
-    ZeroDivisionError: a spectrum whose wavelengths do not rise, such as two neighbouring
-        points at one wavelength.
+    ZeroDivisionError: the part of a spectrum that the window covers has no length,
+        though the window does not just touch it: several points at one wavelength
+        inside the window.
     VeskException: a spectrum is damaged.
     ValueError: the file is closed.)doc";
 
 constexpr const char* kMaxPlotDoc =
     R"doc(The max plot: for each spectrum, the mean intensity around its largest point in a window.
 
-The peak is the first point of largest intensity inside the window; the value is the plain mean
-of the intensities of the points within wavelength_tolerance of the peak's wavelength on either
-side (both ends included), which may reach beyond the window.
+The peak is the first point of largest intensity inside the window; the value is the
+plain mean of the intensities of the points within wavelength_tolerance of the peak's
+wavelength on either side (both ends included), which may reach beyond the window.
 
 Args:
-    extract_wavelength_range: the wavelength window (nm) searched for the peak, both ends
-        included.
-    wavelength_tolerance: the half-width (nm) of the span averaged around the peak; a negative
-        one averages nothing and gives intensity 0.0 at the peak.
+    extract_wavelength_range: the wavelength window (nm) searched for the peak, both
+        ends included.
+    wavelength_tolerance: the half-width (nm) of the span averaged around the peak; a
+        negative one averages nothing and gives intensity 0.0 at the peak.
 
 Returns:
-    One point for each spectrum with a retention time, in spectrum order: its index, retention
-    time, the mean as intensity and the peak's wavelength as base_x_value; a spectrum without a
-    point in the window gives intensity 0.0 and base_x_value -1.0.
+    One point for each spectrum with a retention time, in spectrum order: its index,
+    retention time, the mean as intensity and the peak's wavelength as base_x_value; a
+    spectrum without a point in the window gives intensity 0.0 and base_x_value -1.0.
 
 Raises:
-    TypeError: wavelength_tolerance is no number, or extract_wavelength_range is no ValueRange;
-        before anything is read.
+    TypeError: wavelength_tolerance is no number, or extract_wavelength_range is no
+        ValueRange; before anything is read.
     VeskException: a spectrum is damaged.
     ValueError: the file is closed.)doc";
 
@@ -715,14 +723,14 @@ constexpr const char* kFilterOptionClassDoc =
 
 One extracted-ion chromatogram request, for QualAnalysis.get_xic and get_multiple_xic.
 
-The option keeps the objects it is given and checks nothing; the XIC methods check what they
-read when they are called, so a changed option takes effect at the next call.
+The option keeps the objects it is given and checks nothing; the XIC methods check what
+they read when they are called, so a changed option takes effect at the next call.
 
 Args:
     acquisition_condition: selects the spectra whose condition equals it.
     extract_mz_range: the m/z window summed in each spectrum, both ends included.
-    retention_time_range: the retention-time window (minutes), both ends included; None takes
-        every spectrum with a retention time.)doc";
+    retention_time_range: the retention-time window (minutes), both ends included; None
+        takes every spectrum with a retention time.)doc";
 
 // ---------------------------------------------------------------- the classes
 
@@ -817,8 +825,10 @@ void define_qual_analysis(py::module_& m) {
             return s.find_nearest(condition, retention_time);
         },
         py::arg("acquisition_condition"), py::arg("retention_time"),
-        nearest_doc("Spectrum", " of one acquisition condition",
-                    "    acquisition_condition: the spectra whose condition equals it take part.\n")
+        nearest_doc("The spectrum of one acquisition condition nearest to a retention time, as a "
+                    "new\nSpectrum.",
+                    "    acquisition_condition: the spectra whose condition equals it take part.\n",
+                    "no spectrum of the condition")
             .c_str());
     cls.def(
         "__str__", [](const H& s) { return s.text(); }, kQualDoc.text);
@@ -859,7 +869,10 @@ void define_dad_analysis(py::module_& m) {
         [](H & s, const FloatArg& retention_time) -> Typed<"vesk_data_access.qual.DADSpectrum"> {
             return s.find_nearest(retention_time);
         },
-        py::arg("retention_time"), nearest_doc("DADSpectrum", "", "").c_str());
+        py::arg("retention_time"),
+        nearest_doc("The spectrum nearest to a retention time, as a new DADSpectrum.", "",
+                    "no spectrum")
+            .c_str());
     cls.def(
         "__str__", [](const H& s) { return s.text_prefix(); }, kDadDoc.text);
     cls.def(

@@ -61,26 +61,26 @@ struct AnalysisDoc {
 };
 
 constexpr AnalysisDoc kQuanDoc = {
-    R"doc(One quantitative function of a measurement: the stored SRM or SIM chromatogram of a compound.
+    R"doc(One quantitative function: the stored SRM or SIM chromatogram of a compound.
 
-An SRM (selected reaction monitoring) chromatogram follows one transition, from the first
-quadrupole's m/z (q1) to the third's (q3); a SIM (selected ion monitoring) one follows one
-m/z (extract_value, within extract_tolerance). Got from Measurement.get_quan_analysis(); the
-class cannot be called (it raises Exception("Inaccessible due to protection level")). The
-chromatogram is decoded when the analysis is made: everything answers from memory, also after
-the file is closed.)doc",
+An SRM (selected reaction monitoring) chromatogram follows one transition, from the
+first quadrupole's m/z (q1) to the third's (q3); a SIM (selected ion monitoring) one
+follows one m/z (extract_value, within extract_tolerance). Got from
+Measurement.get_quan_analysis(); the class cannot be called (it raises
+Exception("Inaccessible due to protection level")). The chromatogram is decoded when the
+analysis is made: everything answers from memory, also after the file is closed.)doc",
     "The index given to Measurement.get_quan_analysis().",
     "The text form: \"[3] SRM, Caffeine, 195.1 > 138.0\" for an SRM analysis; otherwise\n"
     "\"[0] SIM, Caffeine, 195.0877 +/- 0.5\", the value and its tolerance only when stored.",
 };
 
 constexpr AnalysisDoc kAnalogDoc = {
-    R"doc(One analog function of a measurement: the stored trace of a detector other than the mass spectrometer.
+    R"doc(One analog function: the stored trace of a detector other than the mass spectrometer.
 
-Such as a UV channel or a pump pressure. Got from Measurement.get_analog_analysis(); the class
-cannot be called (it raises Exception("Inaccessible due to protection level")). The trace is
-decoded when the analysis is made: everything answers from memory, also after the file is
-closed.)doc",
+Such as a UV channel or a pump's pressure. Got from Measurement.get_analog_analysis(); the
+class cannot be called (it raises Exception("Inaccessible due to protection level")).
+The trace is decoded when the analysis is made: everything answers from memory, also
+after the file is closed.)doc",
     "The index given to Measurement.get_analog_analysis().",
     "The text form: \"[4] UV 254 nm\", the index and the description (None when stored\n"
     "none).",

@@ -65,9 +65,11 @@ PYBIND11_MODULE(zstd, m) {
         py::arg("data"), R"doc(Decompresses one whole Zstandard frame and returns its content.
 
 Args:
-    data: the frame's bytes (any object with the buffer protocol), nothing before or after it.
+    data: the frame's bytes (any object with the buffer protocol), nothing before or
+        after it.
 
 Raises:
-    ZstdError: the frame is damaged or cut short, or its content would be larger than the
-        library accepts (see MAX_DECOMPRESSED_SIZE), checked before the memory is taken.)doc");
+    ZstdError: the frame is damaged or cut short, or its content would be larger than
+        the library accepts (see MAX_DECOMPRESSED_SIZE), checked before the memory is
+        taken.)doc");
 }
