@@ -3,7 +3,8 @@ writer-made files (truncated at every block boundary, bit flips, random byte run
 two files, counts and lengths set to 0, -1 and huge values) are opened and walked through the
 public API in worker processes with a time and a memory limit. Every call must return a value
 or raise one of the documented exceptions (tests/public_walk.py); a signal, a timeout or a
-MemoryError fails the test.
+MemoryError fails the test. The README's Errors section lists every exception class they
+raise, so that a caller knows what to catch.
 
 VESK_STRESS_FILES sets the number of damaged files (default 3000).
 """
