@@ -58,24 +58,21 @@ def vesk(tmp_path_factory):
         yield opened
 
 
+def analysis_getter(kind):
+    """The getter of one kind of analysis of the first measurement, and its count."""
+    return (lambda f: getattr(f.get_measurement(0), f"get_{kind}_analysis"),
+            lambda f: getattr(f.get_measurement(0), f"get_{kind}_analysis_count")(), str,
+            Exception)
+
+
 # name -> (the bound method of the file made by `target`, its count, a fingerprint of a result,
 # the exception class of an index out of range)
 METHODS = {
     "VeskFile.get_measurement": (
         lambda f: f.get_measurement, lambda f: f.get_measurement_count(),
         lambda m: m.sample_name, VeskException),
-    "Measurement.get_qual_analysis": (
-        lambda f: f.get_measurement(0).get_qual_analysis,
-        lambda f: f.get_measurement(0).get_qual_analysis_count(), str, Exception),
-    "Measurement.get_dad_analysis": (
-        lambda f: f.get_measurement(0).get_dad_analysis,
-        lambda f: f.get_measurement(0).get_dad_analysis_count(), str, Exception),
-    "Measurement.get_quan_analysis": (
-        lambda f: f.get_measurement(0).get_quan_analysis,
-        lambda f: f.get_measurement(0).get_quan_analysis_count(), str, Exception),
-    "Measurement.get_analog_analysis": (
-        lambda f: f.get_measurement(0).get_analog_analysis,
-        lambda f: f.get_measurement(0).get_analog_analysis_count(), str, Exception),
+    **{f"Measurement.get_{kind}_analysis": analysis_getter(kind)
+       for kind in ("qual", "dad", "quan", "analog")},
     "QualAnalysis.get_spectrum": (
         lambda f: f.get_measurement(0).get_qual_analysis(0).get_spectrum,
         lambda f: f.get_measurement(0).get_qual_analysis(0).get_spectra_count(),
