@@ -16,6 +16,7 @@
 
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
+#include "bindings/py_objects.hpp"
 #include "bindings/reader_decoders.hpp"
 #include "bindings/reader_handle.hpp"
 #include "format/datetime.hpp"
@@ -183,29 +184,38 @@ struct DateTimeParser {};
 
 // ---- QepFileReader.__create_instance
 
+// A path of any kind that open() takes (str, bytes, os.PathLike), as os.fspath gives it.
+py::object fspath(const py::object& path_like) {
+    return checked(PyOS_FSPath(path_like.ptr()));
+}
+
+// The path as bytes for the system, encoded as the interpreter encodes file names.
 std::string filesystem_path(const py::object& path_like) {
-    py::object path = py::module_::import("os").attr("fspath")(path_like);
+    py::object path = fspath(path_like);
     if (PyUnicode_Check(path.ptr()) != 0) {
-        PyObject* encoded = PyUnicode_EncodeFSDefault(path.ptr());
-        if (encoded == nullptr) {
-            throw py::error_already_set();
-        }
-        path = py::reinterpret_steal<py::object>(encoded);
+        path = checked(PyUnicode_EncodeFSDefault(path.ptr()));
     }
     return path.cast<std::string>();
+}
+
+// The path as text, as os.fsdecode gives it: a str path is itself.
+py::object path_text(const py::object& path_like) {
+    py::object path = fspath(path_like);
+    if (PyBytes_Check(path.ptr()) != 0) {
+        return checked(PyUnicode_DecodeFSDefaultAndSize(PyBytes_AS_STRING(path.ptr()),
+                                                        PyBytes_GET_SIZE(path.ptr())));
+    }
+    return path;
 }
 
 std::shared_ptr<ReaderHandle> create_instance(const py::object& file_path) {
     py::module_ self = py::module_::import(kModuleName);
     py::object os = self.attr("os");
     if (!os.attr("path").attr("exists")(file_path).cast<bool>()) {
-        // Built with the interpreter's `+`, so a path that is no str fails with its TypeError.
-        PyObject* message = PyNumber_Add(py::str("File not found: ").ptr(), file_path.ptr());
-        if (message == nullptr) {
-            throw py::error_already_set();
-        }
-        py::object text = py::reinterpret_steal<py::object>(message);
-        PyErr_SetObject(self.attr("VeskException").ptr(), text.ptr());
+        // Every kind of path names itself in the message, a str path exactly as given.
+        py::object message = checked(
+            PyUnicode_Concat(py::str("File not found: ").ptr(), path_text(file_path).ptr()));
+        PyErr_SetObject(self.attr("VeskException").ptr(), message.ptr());
         throw py::error_already_set();
     }
     auto handle = std::make_shared<ReaderHandle>(io::FileSource(filesystem_path(file_path)));
