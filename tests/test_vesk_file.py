@@ -161,6 +161,11 @@ def test_every_kind_of_path_opens_or_is_not_found(tmp_path, kind, name):
     assert str(info.value) == "File not found: " + os.fsdecode(missing)
 
 
+def test_the_path_parameter_reads_as_the_path_types():
+    assert ("file_path: str | bytes | os.PathLike[str] | os.PathLike[bytes]"
+            in VeskFile.__init__.__doc__)
+
+
 def test_a_bytes_path_that_is_no_utf8_names_itself_as_the_system_decodes_it(tmp_path):
     missing = os.fsencode(str(tmp_path)) + b"/\xff.vesk"
     with pytest.raises(VeskException) as info:

@@ -124,11 +124,6 @@ struct type_caster<vesk::bindings::IndexArg> {
         value.value = reinterpret_steal<int_>(index);
         return true;
     }
-
-    static handle cast(const vesk::bindings::IndexArg& src, return_value_policy /*policy*/,
-                       handle /*parent*/) {
-        return src.value.inc_ref();
-    }
 };
 
 }  // namespace pybind11::detail

@@ -15,7 +15,9 @@
 #include "bindings/description_fields.hpp"
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
+#include "bindings/jump_table_reading.hpp"
 #include "bindings/py_objects.hpp"
+#include "bindings/reader_creation.hpp"
 #include "bindings/reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
@@ -131,6 +133,8 @@ void def_analysis_kind(vb::HandleClass<MeasurementHandle>& cls, const char* kind
     const std::string count_name = std::string("get_") + kind + "_analysis_count";
     const std::string getter_name = std::string("get_") + kind + "_analysis";
     cls.def(count_name.c_str(), [list](MeasurementHandle& s) { return length(s.*list); });
+    // The analyses' C++ objects are their own modules' (qual, quan), so their factories are
+    // called as the Python callables those modules publish, looked up once here.
     py::object factory = analysis_class.attr(vb::mangled(class_name, "create_instance").c_str());
     cls.def(
         getter_name.c_str(),
@@ -273,28 +277,27 @@ PyObject* vesk_file_init(PyObject* self, PyObject* args, PyObject* kwds) {
     }
     try {
         auto& h = py::handle(self).cast<VeskFileHandle&>();
-        py::module_ access = py::module_::import("vesk_data_access.access");
         h.file_path = py::reinterpret_borrow<py::object>(file_path);
-        h.reader = access.attr("QepFileReader")
-                       .attr(vb::mangled("QepFileReader", "create_instance").c_str())(h.file_path);
-        h.jump_table = access.attr("JumpTable")
-                           .attr(vb::mangled("JumpTable", "create_instance").c_str())(h.reader);
+        h.reader = py::cast(vb::create_reader(h.file_path));
+        h.jump_table = py::cast(vb::create_jump_table(h.reader));
     } catch (py::error_already_set& e) {
         e.restore();
         return nullptr;
     } catch (...) {
-        vb::translate_core_error(std::current_exception());
-        if (PyErr_Occurred() == nullptr) {
-            PyErr_SetString(PyExc_RuntimeError, "VeskFile could not be initialised");
-        }
+        vb::set_python_error(std::current_exception());
         return nullptr;
     }
     Py_RETURN_NONE;
 }
 
+// The signature line as pybind11 writes it for its own functions.
+const std::string vesk_file_init_doc =
+    std::string("__init__(self: vesk_data_access.access.VeskFile, file_path: ") + vb::kPathTypes +
+    ") -> None\n";
+
 PyMethodDef vesk_file_init_def = {
     "__init__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(vesk_file_init)),
-    METH_VARARGS | METH_KEYWORDS, nullptr};
+    METH_VARARGS | METH_KEYWORDS, vesk_file_init_doc.c_str()};
 
 void install_init(PyTypeObject* type) {
     py::object descriptor = vb::checked(PyDescr_NewMethod(type, &vesk_file_init_def));

@@ -16,7 +16,7 @@
 
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
-#include "bindings/py_objects.hpp"
+#include "bindings/reader_creation.hpp"
 #include "bindings/reader_decoders.hpp"
 #include "bindings/reader_handle.hpp"
 #include "format/datetime.hpp"
@@ -128,10 +128,6 @@ struct FileStream {
 
 // ---- IntegerBitConverter
 
-struct IntegerBitConverter {
-    py::object length_of_bit_field;
-};
-
 std::int32_t wrap_int32(std::int64_t v) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
 }
@@ -178,62 +174,12 @@ std::int64_t get_bit_field(const IntegerBitConverter& self, const py::object& by
     return result;
 }
 
-// ---- DateTimeParser
-
-struct DateTimeParser {};
-
-// ---- QepFileReader.__create_instance
-
-// A path of any kind that open() takes (str, bytes, os.PathLike), as os.fspath gives it.
-py::object fspath(const py::object& path_like) {
-    return checked(PyOS_FSPath(path_like.ptr()));
-}
-
-// The path as bytes for the system, encoded as the interpreter encodes file names.
-std::string filesystem_path(const py::object& path_like) {
-    py::object path = fspath(path_like);
-    if (PyUnicode_Check(path.ptr()) != 0) {
-        path = checked(PyUnicode_EncodeFSDefault(path.ptr()));
-    }
-    return path.cast<std::string>();
-}
-
-// The path as text, as os.fsdecode gives it: a str path is itself.
-py::object path_text(const py::object& path_like) {
-    py::object path = fspath(path_like);
-    if (PyBytes_Check(path.ptr()) != 0) {
-        return checked(PyUnicode_DecodeFSDefaultAndSize(PyBytes_AS_STRING(path.ptr()),
-                                                        PyBytes_GET_SIZE(path.ptr())));
-    }
-    return path;
-}
-
-std::shared_ptr<ReaderHandle> create_instance(const py::object& file_path) {
-    py::module_ self = py::module_::import(kModuleName);
-    py::object os = self.attr("os");
-    if (!os.attr("path").attr("exists")(file_path).cast<bool>()) {
-        // Every kind of path names itself in the message, a str path exactly as given.
-        py::object message = checked(
-            PyUnicode_Concat(py::str("File not found: ").ptr(), path_text(file_path).ptr()));
-        PyErr_SetObject(self.attr("VeskException").ptr(), message.ptr());
-        throw py::error_already_set();
-    }
-    auto handle = std::make_shared<ReaderHandle>(io::FileSource(filesystem_path(file_path)));
-    py::object converter = self.attr("IntegerBitConverter");
-    handle->convert_uint_6 = converter(6);
-    handle->convert_uint_11 = converter(11);
-    handle->convert_uint_12 = converter(12);
-    handle->datetime_parser =
-        self.attr("DateTimeParser").attr(mangled("DateTimeParser", "create_instance").c_str())();
-    return handle;
-}
-
 void define_reader(py::module_& m, ReaderClass& cls) {
     add_construction_guard(cls);
     // Callers reach the factory through the class, so a static method serves.
     cls.def_static(
         reader_member("create_instance").c_str(),
-        [](const py::object& file_path) { return create_instance(file_path); },
+        [](const PathArg& file_path) { return create_reader(file_path.value); },
         py::arg("file_path"));
     cls.def(
         reader_member("set_version").c_str(),
