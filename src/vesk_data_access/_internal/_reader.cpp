@@ -4,9 +4,6 @@
 // class-private names the rest of the package uses.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-// clang-format off
-#include <datetime.h>
-// clang-format on
 
 #include <cstdint>
 #include <memory>
@@ -14,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/datetime_value.hpp"
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/reader_creation.hpp"
@@ -71,23 +69,6 @@ std::optional<format::VeskSymbol> symbol_of(const py::handle& obj) {
         }
     }
     return std::nullopt;
-}
-
-// The interpreter's datetime of converted ticks: naive, or with a new local-zone object from
-// the module's `tzlocal` (looked up at each call) when the ticks ask for it. The clock fields
-// stay the UTC ones either way.
-py::object make_datetime(const format::DateTimeFields& f) {
-    py::object zone = py::none();
-    if (f.local_zone) {
-        zone = py::module_::import(kModuleName).attr("tzlocal")();
-    }
-    PyObject* dt = PyDateTimeAPI->DateTime_FromDateAndTime(
-        static_cast<int>(f.year), f.month, f.day, f.hour, f.minute, f.second, f.microsecond,
-        zone.ptr(), PyDateTimeAPI->DateTimeType);
-    if (dt == nullptr) {
-        throw py::error_already_set();
-    }
-    return py::reinterpret_steal<py::object>(dt);
 }
 
 // The low 64 bits of any Python int (two's complement for negative ones), through the
@@ -278,9 +259,8 @@ void define_reader(py::module_& m, ReaderClass& cls) {
         }
         return py::reinterpret_steal<py::str>(s);
     });
-    cls.def(reader_member("read_datetime").c_str(), [](ReaderHandle& r) {
-        return make_datetime(format::datetime_from_ticks(r.core.read_datetime_ticks()));
-    });
+    cls.def(reader_member("read_datetime").c_str(),
+            [](ReaderHandle& r) { return datetime_object(r.core.read_datetime_ticks()); });
 
     add_block_decoders(cls);
 
@@ -368,7 +348,7 @@ void define_datetime_parser(py::module_& m) {
     cls.def(
         mangled("DateTimeParser", "get_datetime").c_str(),
         [](const DateTimeParser&, const py::object& ticks) {
-            return make_datetime(format::datetime_from_ticks(low_64_bits(ticks)));
+            return datetime_object(low_64_bits(ticks));
         },
         py::arg("ticks"));
 }
@@ -379,10 +359,7 @@ void define_datetime_parser(py::module_& m) {
 PYBIND11_MODULE(_reader, m) {
     using namespace vesk::bindings;
     register_error_translator();
-    PyDateTime_IMPORT;
-    if (PyDateTimeAPI == nullptr) {
-        throw py::error_already_set();
-    }
+    (void)datetime_api();  // a module that cannot make date-times fails to load
 
     // The module's names, bound in the order the package loads them.
     m.attr("tzlocal") = py::module_::import("dateutil.tz").attr("tzlocal");
