@@ -4,6 +4,7 @@ answers."""
 
 import gc
 import os
+import pathlib
 import sys
 
 import pytest
@@ -125,6 +126,63 @@ def test_failed_construction(tmp_path, unraisable):
         # a file opened before the failure is closed with the discarded object
         assert open_fds() == before
     assert unraisable == []
+
+
+class PathLike:
+    """An os.PathLike of the caller's, giving str or bytes."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def __fspath__(self):
+        return self.path
+
+
+PATH_KINDS = {
+    "str": str,
+    "bytes": os.fsencode,
+    "Path": pathlib.Path,
+    "PathLike of str": PathLike,
+    "PathLike of bytes": lambda p: PathLike(os.fsencode(p)),
+}
+
+
+@pytest.mark.parametrize("kind", PATH_KINDS.values(), ids=PATH_KINDS.keys())
+@pytest.mark.parametrize("name", ["run.vesk", "r\xfcn.vesk"])
+def test_every_kind_of_path_opens_or_is_not_found(tmp_path, kind, name):
+    existing = tmp_path / name
+    existing.write_bytes(L.build_file(ONE_QUAN))
+    path = kind(str(existing))
+    vesk = VeskFile(path)
+    assert vesk.file_path is path and vesk.get_measurement_count() == 1
+    vesk.close()
+    missing = kind(str(tmp_path / ("missing " + name)))
+    with pytest.raises(VeskException) as info:
+        VeskFile(missing)
+    assert type(info.value) is VeskException
+    assert str(info.value) == "File not found: " + os.fsdecode(missing)
+
+
+def test_the_path_parameter_reads_as_the_path_types():
+    assert ("file_path: str | bytes | os.PathLike[str] | os.PathLike[bytes]"
+            in VeskFile.__init__.__doc__)
+
+
+def test_a_bytes_path_that_is_no_utf8_names_itself_as_the_system_decodes_it(tmp_path):
+    missing = os.fsencode(str(tmp_path)) + b"/\xff.vesk"
+    with pytest.raises(VeskException) as info:
+        VeskFile(missing)
+    assert str(info.value) == "File not found: " + os.fsdecode(missing)
+
+
+@pytest.mark.parametrize("path, probe", [(None, os.stat), (PathLike(3), os.fspath)],
+                         ids=["None", "PathLike of int"])
+def test_what_is_no_path_is_refused_as_the_system_refuses_it(path, probe):
+    with pytest.raises(TypeError) as expected:
+        probe(path)
+    with pytest.raises(TypeError) as info:
+        VeskFile(path)
+    assert str(info.value) == str(expected.value)
 
 
 def test_with_block_closes_and_lets_the_exception_through(open_vesk):

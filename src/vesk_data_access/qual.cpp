@@ -71,17 +71,12 @@ decltype(auto) without_gil(Work&& work) {
 }
 
 // An index into a list of `size`: negative ones and ones beyond the end are refused alike.
-std::size_t checked_index(const py::object& index, std::size_t size) {
-    if (!PyLong_Check(index.ptr())) {
-        throw py::type_error(std::string("list indices must be integers or slices, not ") +
-                             Py_TYPE(index.ptr())->tp_name);
-    }
-    int overflow = 0;
-    const long long value = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-    if (overflow != 0 || value < 0 || static_cast<unsigned long long>(value) >= size) {
+std::size_t checked_index(const IndexArg& index, std::size_t size) {
+    const std::optional<std::size_t> position = index.position_in(size);
+    if (!position) {
         raise_exception("Index out of range");
     }
-    return static_cast<std::size_t>(value);
+    return *position;
 }
 
 std::string decimal(const py::handle& value) {
@@ -531,8 +526,8 @@ void def_analysis_start(HandleClass<Handle>& cls, const char* name, More&& more_
     cls.def("get_spectra_count", [](const Handle& s) { return s.count(); });
     cls.def(
         "get_spectrum",
-        [](Handle& s, const py::object& index) {
-            return s.spectrum(checked_index(index, s.count()), index);
+        [](Handle& s, const IndexArg& index) {
+            return s.spectrum(checked_index(index, s.count()), index.value);
         },
         py::arg("index"));
 }
