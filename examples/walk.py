@@ -1,18 +1,23 @@
 #!/usr/bin/python3
-"""Prints a short walk through a Vesk file: its versions, every measurement with its sample
-metadata, and every analysis with its counts, its acquisition conditions, its first spectra,
-its TIC and the XIC of its base peak (drawn as one-line sparklines), and the sizes of its
-chromatograms.
+"""Prints a short walk through Vesk files: for each file its versions, every measurement with
+its sample metadata, and every analysis with its counts, its acquisition conditions, its first
+spectra, its TIC and the XIC of its base peak (drawn as one-line sparklines), and the sizes of
+its chromatograms.
 
-    /usr/bin/python3 examples/walk.py FILE
+    /usr/bin/python3 examples/walk.py FILE...
 
-Needs only the standard library and vesk_data_access. On a terminal, long steps show their
-progress on stderr. Exits with 1 when a part of the file could not be read.
+Needs only the standard library and vesk_data_access. A step that cannot be read (a damaged
+file, a path that cannot be opened) is reported on stderr in one line naming the file, the step
+and the exception, and the walk goes on with the rest of the file and with the next file. Exits
+with 1 when anything could not be read, else 0. On a terminal, long steps show their progress
+on stderr.
 """
 
 from __future__ import annotations
 
+import contextlib
 import signal
+import struct
 import sys
 
 from vesk_data_access.access import VeskFile
@@ -50,6 +55,47 @@ class Progress:
 
 
 PROGRESS = Progress()
+
+# What reading a damaged or unreadable file raises (the README's Errors section), besides the
+# built-in Exception itself, which the library raises with a fixed text for what a file cannot
+# answer. Any other exception (a TypeError, say) is a fault of this script and ends it with a
+# traceback.
+READ_ERRORS = (VeskException, ValueError, IndexError, struct.error, OSError, ZeroDivisionError)
+
+
+def is_read_error(e: Exception) -> bool:
+    return isinstance(e, READ_ERRORS) or type(e) is Exception
+
+
+def error_text(e: Exception) -> str:
+    """"VeskException: Vesk symbol error", on one line (an enumeration's error spans three);
+    struct's error keeps its module to say what it is."""
+    name = "struct.error" if type(e) is struct.error else type(e).__name__
+    return name + ": " + " ".join(line.strip() for line in str(e).splitlines())
+
+
+class FileWalk:
+    """The steps of walking one file. A step that meets a read error reports it in one line
+    and ends; the walk goes on after it."""
+
+    def __init__(self, path: str) -> None:
+        self.path = path
+        self.ok = True
+
+    @contextlib.contextmanager
+    def step(self, name: str):
+        PROGRESS.show(f"{self.path}: {name}")
+        try:
+            yield
+        except Exception as e:
+            if not is_read_error(e):
+                raise
+            self.ok = False
+            PROGRESS.clear()
+            sys.stdout.flush()  # the line lands after what the walk printed before it
+            print(f"{self.path}: {name}: {error_text(e)}", file=sys.stderr, flush=True)
+        finally:
+            PROGRESS.clear()
 
 
 def say(line: str = "") -> None:
@@ -116,67 +162,69 @@ def metadata_lines(m) -> list[str]:
     return [f"  {label:<15}{value}" for label, value in rows if value]
 
 
-def walk_qual(a, where: str) -> None:
+def walk_traces(a, c) -> None:
+    """The TIC of one acquisition condition and the XIC of its base peak."""
+    tic = a.get_tic(c)
+    say("      " + trace_line("TIC", [p.retention_time for p in tic], [p.intensity for p in tic]))
+    bpc = a.get_bpc(c)
+    base = max(bpc, key=lambda p: p.intensity, default=None)
+    if base is None or base.intensity <= 0:
+        say(f"      {'XIC':<23} (no base peak stored)")
+        return
+    mz = base.base_x_value
+    half = mz * XIC_PPM * 1e-6
+    xic = a.get_xic(ChromatogramFilterOption(c, ValueRange(mz - half, mz + half)))
+    say("      " + trace_line(f"XIC {mz:.4f} {PLUS_MINUS}{XIC_PPM:g} ppm",
+                              [p.retention_time for p in xic], [p.intensity for p in xic]))
+
+
+def walk_qual(walk: FileWalk, a, label: str, where: str) -> None:
     conditions = a.unique_acquisition_conditions
-    say(f"  Qualitative {a.index}: {a.get_spectra_count()} spectra, "
+    say(f"  {label} {a.index}: {a.get_spectra_count()} spectra, "
         f"{len(conditions)} acquisition conditions")
-    for c in conditions[:CONDITIONS_SHOWN]:
+    for k, c in enumerate(conditions[:CONDITIONS_SHOWN]):
         say(f"    {c}")
-        PROGRESS.show(f"{where}: TIC of {c}")
-        tic = a.get_tic(c)
-        say("      " + trace_line("TIC", [p.retention_time for p in tic],
-                                  [p.intensity for p in tic]))
-        bpc = a.get_bpc(c)
-        base = max(bpc, key=lambda p: p.intensity, default=None)
-        if base is None or base.intensity <= 0:
-            say(f"      {'XIC':<23} (no base peak stored)")
-            continue
-        mz = base.base_x_value
-        half = mz * XIC_PPM * 1e-6
-        PROGRESS.show(f"{where}: XIC of m/z {mz:.4f}")
-        xic = a.get_xic(ChromatogramFilterOption(c, ValueRange(mz - half, mz + half)))
-        say("      " + trace_line(f"XIC {mz:.4f} {PLUS_MINUS}{XIC_PPM:g} ppm",
-                                  [p.retention_time for p in xic], [p.intensity for p in xic]))
+        with walk.step(f"{where}, condition {k}"):
+            walk_traces(a, c)
     if len(conditions) > CONDITIONS_SHOWN:
         say(f"    ... and {len(conditions) - CONDITIONS_SHOWN} more conditions")
     for i in range(min(SPECTRA_SHOWN, a.get_spectra_count())):
-        s = a.get_spectrum(i)
-        points = s.get_spectrum_points()
-        shown = ", ".join(f"{p.x:.4f} ({number(p.intensity)})" for p in points[:POINTS_SHOWN])
-        rt = "-" if s.retention_time is None else f"{s.retention_time:.3f} min"
-        more = ", ..." if len(points) > POINTS_SHOWN else ""
-        say(f"    spectrum {i} at {rt}, {len(points)} points: {shown}{more}")
+        with walk.step(f"{where}, spectrum {i}"):
+            s = a.get_spectrum(i)
+            points = s.get_spectrum_points()
+            shown = ", ".join(f"{p.x:.4f} ({number(p.intensity)})" for p in points[:POINTS_SHOWN])
+            rt = "-" if s.retention_time is None else f"{s.retention_time:.3f} min"
+            more = ", ..." if len(points) > POINTS_SHOWN else ""
+            say(f"    spectrum {i} at {rt}, {len(points)} points: {shown}{more}")
 
 
-def walk_dad(a, where: str) -> None:
+def walk_dad(walk: FileWalk, a, label: str, where: str) -> None:
     count = a.get_spectra_count()
-    axis = [p.x for p in a.get_spectrum(0).get_spectrum_points()] if count else []
+    axis = None
+    with walk.step(f"{where}, spectrum 0"):
+        axis = [p.x for p in a.get_spectrum(0).get_spectrum_points()] if count else []
+    if axis is None:
+        say(f"  {label} {a.index}: {count} spectra")
+        return
     span = f", {min(axis):g}-{max(axis):g} nm" if axis else ""
-    say(f"  DAD {a.index}: {count} spectra, {len(axis)} wavelengths{span}")
+    say(f"  {label} {a.index}: {count} spectra, {len(axis)} wavelengths{span}")
     if not axis:
         return
     centre = 254.0 if min(axis) <= 254.0 <= max(axis) else axis[len(axis) // 2]
-    PROGRESS.show(f"{where}: DAD chromatogram at {centre:g} nm")
-    trace = a.get_chromatogram(ValueRange(centre - 4.0, centre + 4.0))
-    say("    " + trace_line(f"{centre - 4:g}-{centre + 4:g} nm",
-                            [p.retention_time for p in trace], [p.intensity for p in trace]))
+    with walk.step(f"{where}, chromatogram at {centre:g} nm"):
+        trace = a.get_chromatogram(ValueRange(centre - 4.0, centre + 4.0))
+        say("    " + trace_line(f"{centre - 4:g}-{centre + 4:g} nm",
+                                [p.retention_time for p in trace], [p.intensity for p in trace]))
 
 
-def walk_chromatogram(kind: str, a) -> None:
+def walk_chromatogram(walk: FileWalk, a, label: str, where: str) -> None:
     points = a.chromatogram_points
-    say(f"  {kind} {a.index}: {a}")
+    say(f"  {label} {a.index}: {a}")
     say("    " + trace_line("trace", [p.retention_time for p in points],
                             [p.intensity for p in points]))
 
 
-def failure(e: Exception) -> str:
-    """The library's own message, or the interpreter's error with its type."""
-    return str(e) if isinstance(e, VeskException) else f"{type(e).__name__}: {e}"
-
-
-def walk_measurement(f: VeskFile, index: int) -> bool:
-    """Prints one measurement; False when a part of it could not be read."""
-    m = f.get_measurement(index)
+def walk_measurement(walk: FileWalk, m, index: int) -> None:
     name = m.sample_name or "(no sample name)"
     say(f"\nMeasurement {index}: {name}" + (f" (ID {m.sample_id})" if m.sample_id else ""))
     for line in metadata_lines(m):
@@ -185,50 +233,43 @@ def walk_measurement(f: VeskFile, index: int) -> bool:
               m.get_quan_analysis_count(), m.get_analog_analysis_count())
     say("  {:<15}{} qualitative, {} DAD, {} quantitative, {} analog".format("functions",
                                                                            *counts))
-    kinds = [("qual", "Qualitative", walk_qual), ("dad", "DAD", walk_dad),
-             ("quan", "Quantitative", None), ("analog", "Analog", None)]
-    ok = True
-    for (kind, label, walk), count in zip(kinds, counts):
+    kinds = [(m.get_qual_analysis, "Qualitative", walk_qual),
+             (m.get_dad_analysis, "DAD", walk_dad),
+             (m.get_quan_analysis, "Quantitative", walk_chromatogram),
+             (m.get_analog_analysis, "Analog", walk_chromatogram)]
+    for (get_analysis, label, walk_analysis), count in zip(kinds, counts):
         for j in range(count):
             where = f"Measurement {index}, {label} {j}"
-            PROGRESS.show(where)
-            try:
-                analysis = getattr(m, f"get_{kind}_analysis")(j)
-                if walk is None:
-                    walk_chromatogram(label, analysis)
-                else:
-                    walk(analysis, where)
-            except Exception as e:  # a damaged part: report it and walk on
-                say(f"  {label} {j}: could not be read: {failure(e)}")
-                ok = False
-            finally:
-                PROGRESS.clear()
-    return ok
+            with walk.step(where):
+                walk_analysis(walk, get_analysis(j), label, where)
+
+
+def walk_file(path: str) -> bool:
+    """Prints the walk through one file; False when anything of it could not be read."""
+    walk = FileWalk(path)
+    with walk.step("opening"):
+        with VeskFile(path) as f:
+            count = f.get_measurement_count()
+            say(f"{f}\n  Vesk format {f.get_file_format_version()}, converter "
+                f"{f.get_converter_version()}, {count} measurement{'s' * (count != 1)}")
+            for i in range(count):
+                with walk.step(f"Measurement {i}"):
+                    walk_measurement(walk, f.get_measurement(i), i)
+    return walk.ok
 
 
 def main(argv: list[str]) -> int:
     # Quietly end when the output is cut short (`walk.py FILE | head`).
     signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     sys.stdout.reconfigure(errors="replace")  # texts of the file that the terminal cannot show
-    if len(argv) != 2:
-        print(f"usage: {argv[0]} FILE", file=sys.stderr)
+    if len(argv) < 2:
+        print(f"usage: {argv[0]} FILE...", file=sys.stderr)
         return 2
-    try:
-        f = VeskFile(argv[1])
-    except (VeskException, OSError) as e:
-        print(f"{argv[1]}: {e}", file=sys.stderr)
-        return 1
     ok = True
-    with f:
-        count = f.get_measurement_count()
-        say(f"{f}\n  Vesk format {f.get_file_format_version()}, converter "
-            f"{f.get_converter_version()}, {count} measurement{'s' * (count != 1)}")
-        for i in range(count):
-            try:
-                ok = walk_measurement(f, i) and ok
-            except Exception as e:  # a damaged part: report it and walk on
-                say(f"\nMeasurement {i}: could not be read: {failure(e)}")
-                ok = False
+    for n, path in enumerate(argv[1:]):
+        if n:
+            say()
+        ok = walk_file(path) and ok
     return 0 if ok else 1
 
 

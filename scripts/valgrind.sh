@@ -6,6 +6,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
+scripts/install-deps.sh valgrind
 site=$(scripts/stage.sh build/valgrind -Dbuildtype=debugoptimized)
 tests=(tests/test_vesk_file.py tests/test_measurement.py tests/test_quan_analysis.py
   tests/test_spectra.py tests/test_qual_chromatograms.py tests/test_dad_chromatograms.py

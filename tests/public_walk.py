@@ -3,9 +3,10 @@ outcome of each call. Also the worker of the damaged-file stress test:
 
     /usr/bin/python3 tests/public_walk.py FILE...
 
-prints one line per file: "<file> ok <class>:<count>,..." (the documented exceptions met) when
-every call returned a value or raised one of them, else "<file> FAIL <what>". Before each file it prints "<file> start", so
-that a parent can tell which file a crash or hang happened on.
+prints one line per file: "<file> ok <class>:<count>,..." (the documented exceptions met, each
+class by its module and name, a built-in one by its name alone) when every call returned a
+value or raised one of them, else "<file> FAIL <what>". Before each file it prints
+"<file> start", so that a parent can tell which file a crash or hang happened on.
 """
 
 from __future__ import annotations
@@ -30,6 +31,13 @@ SPECTRA_PER_ANALYSIS = 40
 raised: collections.Counter = collections.Counter()
 
 
+def class_name(cls: type) -> str:
+    """"vesk_data_access.zstd.ZstdError", "struct.error"; "IndexError" for a built-in class."""
+    if cls.__module__ == "builtins":
+        return cls.__qualname__
+    return f"{cls.__module__}.{cls.__qualname__}"
+
+
 class Failure(Exception):
     pass
 
@@ -41,7 +49,7 @@ def attempt(call, *args):
     except MemoryError as e:  # a subclass of Exception: test it before the documented ones
         raise Failure(f"MemoryError in {getattr(call, '__name__', call)}") from e
     except DOCUMENTED as e:
-        raised[type(e).__name__] += 1
+        raised[class_name(type(e))] += 1
         return None
     except Exception as e:  # noqa: BLE001 - the built-in Exception with its documented texts
         if type(e) is Exception and e.args and e.args[0] in BUILTIN_TEXTS:

@@ -92,10 +92,26 @@ def test_chromatogram_without_wavelength_axis(write_file):
     assert values(a.get_chromatogram(ValueRange(200, 210))) == [(2.0, 210.0)]
 
 
-def test_chromatogram_zero_wavelength_step(write_file):
-    a = one(write_file, [1.0, 1.0], [200.0, 200.0])
-    with pytest.raises(ZeroDivisionError, match="^float division by zero$"):
-        a.get_chromatogram(ValueRange(199, 201))
+# The one input that divides by zero: x that come back to the first x, strictly inside the
+# window, with no x below the window's min or at or above its max to end the walk early.
+@pytest.mark.parametrize("axis, window, raises", [
+    ([254.0, 254.0], (250, 258), True),
+    ([254.0, 250.0, 254.0], (250, 258), True),
+    ([254.0, 256.0, 254.0], (250, 258), True),
+    ([254.0, 258.0, 254.0], (250, 258), False),
+    ([254.0, 249.0, 254.0], (250, 258), False),
+    ([254.0, 254.0], (254, 258), False),
+    ([254.0, 254.0], (254, 254), False),
+    ([250.0, 254.0, 258.0], (254, 254), False),
+], ids=["two equal", "down to min", "up and back", "up to max", "below min", "window meets it",
+        "zero-length window", "rising x, zero-length window"])
+def test_chromatogram_division_by_zero(write_file, axis, window, raises):
+    a = one(write_file, [1.0] * len(axis), axis)
+    if raises:
+        with pytest.raises(ZeroDivisionError, match="^float division by zero$"):
+            a.get_chromatogram(ValueRange(*window))
+    else:
+        assert len(a.get_chromatogram(ValueRange(*window))) == 1
 
 
 @pytest.mark.parametrize("window", [None, (205, 225)])

@@ -3,7 +3,8 @@ writer-made files (truncated at every block boundary, bit flips, random byte run
 two files, counts and lengths set to 0, -1 and huge values) are opened and walked through the
 public API in worker processes with a time and a memory limit. Every call must return a value
 or raise one of the documented exceptions (tests/public_walk.py); a signal, a timeout or a
-MemoryError fails the test.
+MemoryError fails the test. The README's Errors section lists every exception class they
+raise, so that a caller knows what to catch.
 
 VESK_STRESS_FILES sets the number of damaged files (default 3000).
 """
@@ -13,6 +14,7 @@ from __future__ import annotations
 import collections
 import os
 import random
+import re
 import resource
 import signal
 import subprocess
@@ -21,9 +23,11 @@ from pathlib import Path
 
 import pytest
 
+import public_walk
 from vesk_writer import samples
 
 HERE = Path(__file__).resolve().parent
+README = HERE.parent / "README.md"
 COUNT = int(os.environ.get("VESK_STRESS_FILES", "3000"))
 FILES_PER_WORKER = 250
 SECONDS_PER_FILE = 20
@@ -133,11 +137,15 @@ def _run_worker(paths: list[Path]) -> dict[str, str]:
     return outcomes
 
 
-def test_damaged_files_end_in_values_or_documented_exceptions(tmp_path):
+@pytest.fixture(scope="module")
+def stress(tmp_path_factory):
+    """(kind of each damaged file, outcome of each, exception classes raised with their
+    counts) for the damaged copies, walked once for every test of this module."""
+    folder = tmp_path_factory.mktemp("damaged")
     kinds = collections.Counter()
     paths, kind_of = [], {}
     for name, data, kind in damaged_copies(COUNT):
-        path = tmp_path / f"{name}.vesk"
+        path = folder / f"{name}.vesk"
         path.write_bytes(data)
         paths.append(path)
         kind_of[str(path)] = kind
@@ -145,18 +153,50 @@ def test_damaged_files_end_in_values_or_documented_exceptions(tmp_path):
     outcomes: dict[str, str] = {}
     for start in range(0, len(paths), FILES_PER_WORKER):
         outcomes.update(_run_worker(paths[start:start + FILES_PER_WORKER]))
-    failures = {p: o for p, o in outcomes.items() if not o.startswith("ok")}
-    missing = [p for p in map(str, paths) if p not in outcomes]
     raised = collections.Counter()
     for outcome in outcomes.values():
-        for item in outcome[3:].split(","):
-            if item:
-                name, _, n = item.partition(":")
-                raised[name] += int(n)
+        if outcome.startswith("ok"):
+            for item in outcome[3:].split(","):
+                if item:
+                    name, _, n = item.partition(":")
+                    raised[name] += int(n)
     print(f"\n{len(paths)} damaged files {dict(kinds)}; exceptions raised {dict(raised)}")
+    missing = [p for p in map(str, paths) if p not in outcomes]
+    return kind_of, outcomes, missing, raised
+
+
+def test_damaged_files_end_in_values_or_documented_exceptions(stress):
+    kind_of, outcomes, missing, _ = stress
+    failures = {p: o for p, o in outcomes.items() if not o.startswith("ok")}
     assert not missing, missing[:5]
     assert not failures, "\n".join(f"{kind_of[p]} {Path(p).name}: {o}"
                                    for p, o in list(failures.items())[:20])
+
+
+def readme_errors() -> str:
+    text = README.read_text()
+    section = text[text.index("\n## Errors\n"):]
+    return section[:section.index("\n## ", 1)]
+
+
+def listed(name: str, classes: list[str]) -> bool:
+    """A class is listed by its whole name or by the end of it ("VeskException" lists
+    "vesk_data_access.exception.VeskException"; "struct.error" keeps its module)."""
+    return any(name == c or name.endswith("." + c) for c in classes)
+
+
+def test_the_readme_lists_every_exception_class_a_damaged_file_raises(stress):
+    *_, raised = stress
+    errors = readme_errors()
+    # The classes listed: the name that opens each item of the section.
+    classes = re.findall(r"^- `([\w.]+)`", errors, re.M)
+    # Those met, and those the walk accepts: the documented classes and the built-in
+    # Exception with its texts.
+    expected = {*raised, *map(public_walk.class_name, public_walk.DOCUMENTED), "Exception"}
+    assert raised
+    assert [name for name in sorted(expected) if not listed(name, classes)] == []
+    words = " ".join(errors.split())  # texts may break across lines
+    assert [t for t in sorted(public_walk.BUILTIN_TEXTS) if f'"{t}"' not in words] == []
 
 
 @pytest.mark.parametrize("name", sorted(samples.seeds()))

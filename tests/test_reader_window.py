@@ -70,8 +70,10 @@ def test_missing_and_unopenable_paths(tmp_path, write_file):
     with pytest.raises(VeskException) as e:
         create(missing)
     assert e.value.args == ("File not found: " + missing,)
-    with pytest.raises(TypeError, match="can only concatenate str"):
-        create(pathlib.Path(missing))  # the message cannot be built from a path object
+    for other_kind in (pathlib.Path(missing), os.fsencode(missing)):
+        with pytest.raises(VeskException) as e:
+            create(other_kind)  # any kind of path names itself as text
+        assert e.value.args == ("File not found: " + missing,)
     with pytest.raises(IsADirectoryError) as e:
         create(str(tmp_path))
     assert e.value.filename == str(tmp_path)

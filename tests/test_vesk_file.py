@@ -4,12 +4,15 @@ answers."""
 
 import gc
 import os
+import pathlib
 import sys
 
 import pytest
 
 from vesk_data_access.access import VeskFile
+from vesk_data_access.common import ValueRange
 from vesk_data_access.exception import VeskException, VeskVersionException
+from vesk_data_access.qual import ChromatogramFilterOption
 from vesk_writer import blocks as b
 from vesk_writer import files as f
 from vesk_writer import layout as L
@@ -125,6 +128,63 @@ def test_failed_construction(tmp_path, unraisable):
     assert unraisable == []
 
 
+class PathLike:
+    """An os.PathLike of the caller's, giving str or bytes."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def __fspath__(self):
+        return self.path
+
+
+PATH_KINDS = {
+    "str": str,
+    "bytes": os.fsencode,
+    "Path": pathlib.Path,
+    "PathLike of str": PathLike,
+    "PathLike of bytes": lambda p: PathLike(os.fsencode(p)),
+}
+
+
+@pytest.mark.parametrize("kind", PATH_KINDS.values(), ids=PATH_KINDS.keys())
+@pytest.mark.parametrize("name", ["run.vesk", "r\xfcn.vesk"])
+def test_every_kind_of_path_opens_or_is_not_found(tmp_path, kind, name):
+    existing = tmp_path / name
+    existing.write_bytes(L.build_file(ONE_QUAN))
+    path = kind(str(existing))
+    vesk = VeskFile(path)
+    assert vesk.file_path is path and vesk.get_measurement_count() == 1
+    vesk.close()
+    missing = kind(str(tmp_path / ("missing " + name)))
+    with pytest.raises(VeskException) as info:
+        VeskFile(missing)
+    assert type(info.value) is VeskException
+    assert str(info.value) == "File not found: " + os.fsdecode(missing)
+
+
+def test_the_path_parameter_reads_as_the_path_types():
+    assert ("file_path: str | bytes | os.PathLike[str] | os.PathLike[bytes]"
+            in VeskFile.__init__.__doc__)
+
+
+def test_a_bytes_path_that_is_no_utf8_names_itself_as_the_system_decodes_it(tmp_path):
+    missing = os.fsencode(str(tmp_path)) + b"/\xff.vesk"
+    with pytest.raises(VeskException) as info:
+        VeskFile(missing)
+    assert str(info.value) == "File not found: " + os.fsdecode(missing)
+
+
+@pytest.mark.parametrize("path, probe", [(None, os.stat), (PathLike(3), os.fspath)],
+                         ids=["None", "PathLike of int"])
+def test_what_is_no_path_is_refused_as_the_system_refuses_it(path, probe):
+    with pytest.raises(TypeError) as expected:
+        probe(path)
+    with pytest.raises(TypeError) as info:
+        VeskFile(path)
+    assert str(info.value) == str(expected.value)
+
+
 def test_with_block_closes_and_lets_the_exception_through(open_vesk):
     outer = open_vesk(ONE_QUAN)
     with pytest.raises(KeyError):
@@ -167,6 +227,83 @@ def test_the_finalizer_closes_the_file(write_file, unraisable):
     with pytest.raises(ValueError, match="closed file"):
         m.get_quan_analysis(0)
     assert unraisable == []
+
+
+def closed_file_calls(open_vesk):
+    """(calls that answer from what their objects read, calls that must read the file) on a
+    file of every kind of analysis, closed after some spectra had their points read."""
+    spectrum = L.Spectrum(L.double_spectrum([100.0, 101.0], [1.0, 2.0]),
+                          profile=L.double_spectrum([100.0], [1.0]), retention_time=1.0)
+    dad = L.Spectrum(L.dad_spectrum([1.0, 2.0]), retention_time=1.0)
+    vesk = open_vesk([L.Measurement([L.QualFunction([spectrum, spectrum]),
+                                     L.DadFunction([dad, dad], [250.0, 260.0]),
+                                     *ONE_QUAN[0].functions,
+                                     L.AnalogFunction(CHROMATOGRAM)])])
+    m = vesk.get_measurement(0)
+    q, d = m.get_qual_analysis(0), m.get_dad_analysis(0)
+    quan, analog = m.get_quan_analysis(0), m.get_analog_analysis(0)
+    c = q.unique_acquisition_conditions[0]
+    read, dad_read = q.get_spectrum(1), d.get_spectrum(1)
+    read.get_spectrum_points(), dad_read.get_spectrum_points()
+    unread, dad_unread = q.get_spectrum(0), d.get_spectrum(0)
+    vesk.close()
+    window = ValueRange(250.0, 260.0)
+    answers = {
+        "VeskFile versions, count and text": lambda: (
+            vesk.get_file_format_version(), vesk.get_converter_version(),
+            vesk.get_measurement_count(), str(vesk), vesk.file_path),
+        "Measurement metadata, counts and text": lambda: (
+            m.sample_name, m.supplemental_properties, m.get_qual_analysis_count(),
+            m.get_dad_analysis_count(), m.get_quan_analysis_count(),
+            m.get_analog_analysis_count(), str(m)),
+        "QualAnalysis counts, conditions and text": lambda: (
+            q.get_spectra_count(), q.unique_acquisition_conditions, str(q)),
+        "get_tic": lambda: q.get_tic(c),
+        "get_bpc": lambda: q.get_bpc(c, ValueRange(0.0, 5.0)),
+        "QualAnalysis.get_spectrum": lambda: q.get_spectrum(0),
+        "QualAnalysis.find_nearest_spectrum": lambda: q.find_nearest_spectrum(c, 1.0),
+        "Spectrum properties": lambda: (unread.retention_time, unread.acquisition_condition,
+                                        unread.spectrum_type, unread.supplemental_properties),
+        "points read before closing": lambda: (read.get_spectrum_points(), str(read),
+                                               dad_read.get_spectrum_points(), str(dad_read)),
+        "DADAnalysis counts and text": lambda: (d.get_spectra_count(), str(d)),
+        "DADAnalysis.get_spectrum": lambda: d.get_spectrum(0),
+        "DADAnalysis.find_nearest_spectrum": lambda: d.find_nearest_spectrum(1.0),
+        "quantitative and analog points": lambda: (quan.chromatogram_points, str(quan),
+                                                   analog.chromatogram_points, str(analog)),
+    }
+    reads = {
+        "get_measurement": lambda: vesk.get_measurement(0),
+        "get_qual_analysis": lambda: m.get_qual_analysis(0),
+        "get_dad_analysis": lambda: m.get_dad_analysis(0),
+        "get_quan_analysis": lambda: m.get_quan_analysis(0),
+        "get_analog_analysis": lambda: m.get_analog_analysis(0),
+        "get_xic": lambda: q.get_xic(ChromatogramFilterOption(c, ValueRange(99.0, 102.0))),
+        "get_multiple_xic": lambda: q.get_multiple_xic(
+            [ChromatogramFilterOption(c, ValueRange(99.0, 102.0))]),
+        "get_chromatogram": lambda: d.get_chromatogram(window),
+        "get_max_plot": lambda: d.get_max_plot(window, 1.0),
+        "Spectrum.get_spectrum_points, first call": unread.get_spectrum_points,
+        "Spectrum text, points not read": lambda: str(unread),
+        "get_profile_spectrum_points": read.get_profile_spectrum_points,
+        "DADSpectrum.get_spectrum_points, first call": dad_unread.get_spectrum_points,
+    }
+    return answers, reads
+
+
+def test_after_closing_what_was_read_answers_and_what_must_read_raises(open_vesk):
+    def outcome(call):
+        try:
+            call()
+        except ValueError as e:
+            return str(e)
+        return "answers"
+
+    answers, reads = closed_file_calls(open_vesk)
+    assert {name: outcome(call) for name, call in answers.items()} == dict.fromkeys(
+        answers, "answers")
+    assert {name: outcome(call) for name, call in reads.items()} == dict.fromkeys(
+        reads, "seek of closed file")
 
 
 def test_an_object_never_initialised_refuses_calls_without_crashing():

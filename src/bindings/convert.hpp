@@ -4,9 +4,39 @@
 
 #include <Python.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace vesk::bindings {
+
+// An index as a list takes one: an int (bool included) or any object with __index__ (numpy
+// integers of every width, a class of the caller's), converted as operator.index converts it.
+// Returns a new reference to an exact int, or nullptr with a Python error set: for an object
+// without __index__ (float, str, None) the TypeError that list indexing raises, and for an
+// __index__ that fails or returns no int its own error.
+[[nodiscard]] inline PyObject* to_index(PyObject* obj) {
+    if (PyLong_CheckExact(obj)) {
+        return Py_NewRef(obj);
+    }
+    if (PyIndex_Check(obj) == 0) {
+        PyErr_Format(PyExc_TypeError, "list indices must be integers or slices, not %.200s",
+                     Py_TYPE(obj)->tp_name);
+        return nullptr;
+    }
+    return PyNumber_Index(obj);
+}
+
+// Whether the int `index` (as to_index gives it) lies in 0 to size - 1, with its position when
+// it does. Any int outside, however large, is simply outside.
+[[nodiscard]] inline bool index_in_range(PyObject* index, std::size_t size, std::size_t& out) {
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(index, &overflow);
+    if (overflow != 0 || value < 0 || static_cast<unsigned long long>(value) >= size) {
+        return false;
+    }
+    out = static_cast<std::size_t>(value);
+    return true;
+}
 
 // To a C double: a float exactly as it is; anything else as the interpreter converts it
 // (__float__, then __index__): an int beyond the double range raises OverflowError, an object

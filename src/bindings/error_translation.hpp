@@ -136,6 +136,20 @@ inline void translate_core_error(std::exception_ptr p) {
     }
 }
 
+// Sets the Python error for any C++ exception, as a pybind11 function would raise it: the
+// core's errors as translate_core_error maps them, pybind11's own and the standard ones
+// (bad_alloc, ...) as pybind11 maps them.
+inline void set_python_error(std::exception_ptr p) {
+    try {
+        translate_core_error(p);
+    } catch (...) {
+        py::detail::translate_exception(std::current_exception());
+    }
+    if (PyErr_Occurred() == nullptr) {
+        PyErr_SetString(PyExc_RuntimeError, "Unknown internal error occurred");
+    }
+}
+
 // pybind11's own base class allocates only for types that carry a C++ class. Called on itself
 // or on a subclass without one, as pickling with protocol 0 or 1 does (`base(obj)`), it throws
 // a C++ exception through the interpreter, which ends the process. Its slot is wrapped so that

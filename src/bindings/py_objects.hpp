@@ -1,12 +1,13 @@
 // Small pybind11 helpers over the raw C API: a new reference or the pending Python error, a
 // number as a double, a sequence of numbers as doubles (each with the interpreter's own
-// errors), and the common module's point lists.
+// errors), an index argument, and the common module's point lists.
 #pragma once
 
 #include <pybind11/pybind11.h>
 
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "bindings/common_capi.hpp"
@@ -32,6 +33,23 @@ inline double as_double(const py::handle& obj) {
     }
     return value;
 }
+
+// An index parameter: it takes what operator.index takes (to_index), and its signature reads
+// typing.SupportsIndex. `value` is the exact int the conversion gave, the index that the
+// object made for it keeps.
+struct IndexArg {
+    py::int_ value;
+
+    // The position in a sequence of `size` items, or nothing when the index lies outside
+    // 0 to size - 1 (negative indices are refused, never counted from the end).
+    [[nodiscard]] std::optional<std::size_t> position_in(std::size_t size) const {
+        std::size_t position = 0;
+        if (!index_in_range(value.ptr(), size, position)) {
+            return std::nullopt;
+        }
+        return position;
+    }
+};
 
 // A sequence of numbers (len and indexing) as doubles.
 inline std::vector<double> doubles_of(const py::object& sequence) {
@@ -89,3 +107,23 @@ inline void bind_names(py::module_& m, const char* module,
 }
 
 }  // namespace vesk::bindings
+
+namespace pybind11::detail {
+
+// Refuses what list indexing refuses with the same TypeError, raised from here rather than as
+// pybind11's "incompatible function arguments".
+template <>
+struct type_caster<vesk::bindings::IndexArg> {
+    PYBIND11_TYPE_CASTER(vesk::bindings::IndexArg, const_name("typing.SupportsIndex"));
+
+    bool load(handle src, bool /*convert*/) {
+        PyObject* index = vesk::bindings::to_index(src.ptr());
+        if (index == nullptr) {
+            throw error_already_set();
+        }
+        value.value = reinterpret_steal<int_>(index);
+        return true;
+    }
+};
+
+}  // namespace pybind11::detail

@@ -224,6 +224,24 @@ class XicTargets {
     std::vector<bool> was_closed_;
 };
 
+// XicInfo.__create_instance(cls, mz_range): the base class's allocation, past the guard (what
+// super().__new__(cls) does), then the fields in their order.
+inline py::object new_xic_info(const py::object& cls, const py::object& mz_range) {
+    if (!PyType_Check(cls.ptr())) {
+        PyErr_SetString(PyExc_TypeError, "cls must be a type");
+        throw py::error_already_set();
+    }
+    py::tuple no_args;
+    py::object self = checked(PyBaseObject_Type.tp_new(reinterpret_cast<PyTypeObject*>(cls.ptr()),
+                                                       no_args.ptr(), nullptr));
+    self.attr(mangled(kXicInfoClass, "minimum_intensity").c_str()) =
+        py::float_(-std::numeric_limits<double>::max());
+    self.attr(mangled(kXicInfoClass, "spectrum_point").c_str()) = py::list();
+    self.attr(mangled(kXicInfoClass, "xic").c_str()) = py::list();
+    self.attr(mangled(kXicInfoClass, "mz_range").c_str()) = mz_range;
+    return self;
+}
+
 }  // namespace decoders_detail
 
 // Adds the decoder methods to QepFileReader.
@@ -391,33 +409,15 @@ inline void add_xic_info(py::module_& m) {
     // factory.
     add_guard_method(cls);
 
-    py::cpp_function create(
-        [](const py::object& cls_arg, const py::object& mz_range) {
-            // The base class's allocation, past the guard: what super().__new__(cls) does.
-            if (!PyType_Check(cls_arg.ptr())) {
-                PyErr_SetString(PyExc_TypeError, "cls must be a type");
-                throw py::error_already_set();
-            }
-            py::tuple no_args;
-            py::object self = d::checked(PyBaseObject_Type.tp_new(
-                reinterpret_cast<PyTypeObject*>(cls_arg.ptr()), no_args.ptr(), nullptr));
-            self.attr(mangled(d::kXicInfoClass, "minimum_intensity").c_str()) =
-                py::float_(-std::numeric_limits<double>::max());
-            self.attr(mangled(d::kXicInfoClass, "spectrum_point").c_str()) = py::list();
-            self.attr(mangled(d::kXicInfoClass, "xic").c_str()) = py::list();
-            self.attr(mangled(d::kXicInfoClass, "mz_range").c_str()) = mz_range;
-            return self;
-        },
-        py::name(field("create_instance").c_str()), py::arg("cls"), py::arg("mz_range"));
+    py::cpp_function create(&d::new_xic_info, py::name(field("create_instance").c_str()),
+                            py::arg("cls"), py::arg("mz_range"));
     cls.attr(field("create_instance").c_str()) = d::checked(PyClassMethod_New(create.ptr()));
 
     cls.attr(field("get_xic_list").c_str()) = py::staticmethod(py::cpp_function(
         [cls_handle = cls](const py::object& mass_range_list) {
             py::list out;
-            py::object factory =
-                cls_handle.attr(mangled(d::kXicInfoClass, "create_instance").c_str());
             for (py::handle range : mass_range_list) {
-                out.append(factory(range));
+                out.append(d::new_xic_info(cls_handle, py::reinterpret_borrow<py::object>(range)));
             }
             return out;
         },

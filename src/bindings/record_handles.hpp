@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "bindings/datetime_value.hpp"
 #include "bindings/reader_handle.hpp"
 #include "bindings/record_values.hpp"
 #include "records/acquisition_conditions.hpp"
@@ -76,7 +77,7 @@ struct MeasurementDescriptionHandle {
     py::object measurement_date_time() {
         if (!date_time) {
             date_time = core->measurement_date_time_ticks
-                            ? datetime_from_ticks(*core->measurement_date_time_ticks)
+                            ? datetime_object(*core->measurement_date_time_ticks)
                             : py::none();
         }
         return date_time;

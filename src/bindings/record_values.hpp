@@ -1,5 +1,5 @@
 // Python values of the core's record fields: enumeration members, ranges, lists, dictionaries,
-// date-times, and the 31-fold hash of the condition records.
+// and the 31-fold hash of the condition records.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -109,18 +109,6 @@ inline void sync_supplemental(py::object& dict, const records::SupplementalPrope
     for (const auto& [key, value] : props.entries()) {
         d[py::str(key)] = py::str(value);
     }
-}
-
-// A tick count as a date-time, through the reader module's own parser.
-inline py::object datetime_from_ticks(std::uint64_t ticks) {
-    static PyObject* parser = nullptr;
-    if (parser == nullptr) {
-        py::object cls =
-            py::module_::import("vesk_data_access._internal._reader").attr("DateTimeParser");
-        parser = cls.attr("_DateTimeParser__create_instance")().release().ptr();
-    }
-    return py::reinterpret_borrow<py::object>(parser).attr("_DateTimeParser__get_datetime")(
-        py::int_(ticks));
 }
 
 // The 31-fold hash of the condition records, raising the Python error of a failed step.

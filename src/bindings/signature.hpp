@@ -41,9 +41,6 @@ class Typed : public py::object {
     static bool check_(py::handle /*unused*/) { return true; }
 };
 
-// An index argument, shown as what it takes: what operator.index() takes.
-using IndexArg = Typed<"typing.SupportsIndex">;
-
 // `module.qualname` of a bound class, as pybind11 writes it in signatures.
 inline std::string qualified_name(py::handle cls) {
     return py::cast<std::string>(cls.attr("__module__")) + "." +

@@ -4,7 +4,9 @@
 // gives files and measurements their Python face and hands each analysis to its own class.
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,7 +15,9 @@
 #include "bindings/description_fields.hpp"
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
+#include "bindings/jump_table_reading.hpp"
 #include "bindings/py_objects.hpp"
+#include "bindings/reader_creation.hpp"
 #include "bindings/reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
@@ -24,25 +28,10 @@
 namespace py = pybind11;
 namespace vb = vesk::bindings;
 
-using vb::IndexArg;
-
 namespace {
 
 constexpr const char* kVeskFile = "VeskFile";
 constexpr const char* kMeasurement = "Measurement";
-
-// `index < 0 or index >= count`, compared as the interpreter compares, so any index the
-// list accepts is accepted and anything else fails as list indexing fails.
-bool out_of_range(const py::object& index, Py_ssize_t count) {
-    const py::int_ zero(0);
-    const py::int_ end(count);
-    return index < zero || index >= end;
-}
-
-// list[index], with the list's own errors.
-py::object item(const py::object& list, const py::object& index) {
-    return vb::checked(PyObject_GetItem(list.ptr(), index.ptr()));
-}
 
 Py_ssize_t length(const py::object& list) {
     const Py_ssize_t n = PyObject_Length(list.ptr());
@@ -50,6 +39,16 @@ Py_ssize_t length(const py::object& list) {
         throw py::error_already_set();
     }
     return n;
+}
+
+// The element of `list` that `index` names, or nothing when the index is outside the list.
+std::optional<py::object> element(const py::object& list, const vb::IndexArg& index) {
+    const std::optional<std::size_t> position =
+        index.position_in(static_cast<std::size_t>(length(list)));
+    if (!position) {
+        return std::nullopt;
+    }
+    return vb::checked(PySequence_GetItem(list.ptr(), static_cast<Py_ssize_t>(*position)));
 }
 
 // ---------------------------------------------------------------- Measurement
@@ -148,10 +147,11 @@ void def_analysis_kind(vb::HandleClass<MeasurementHandle>& cls, const char* kind
     const std::string getter_doc = std::string("The index-th ") + doc.one +
                                    ", read anew on every call.\n\n" + doc.reads +
                                    "\n\nArgs:\n    index: 0 to " + count_name +
-                                   "() - 1; negative indices are refused.\n\n"
+                                   "() - 1, as an int or anything\n        operator.index() takes; "
+                                   "negative indices are refused.\n\n"
                                    "Raises:\n"
                                    "    Exception: \"Index out of range\".\n"
-                                   "    TypeError: index is no integer.\n"
+                                   "    TypeError: index has no integer value.\n"
                                    "    VeskException: " +
                                    doc.data +
                                    " is damaged.\n"
@@ -159,14 +159,17 @@ void def_analysis_kind(vb::HandleClass<MeasurementHandle>& cls, const char* kind
     cls.def(
         count_name.c_str(), [list](MeasurementHandle& s) { return length(s.*list); },
         count_doc.c_str());
+    // The analyses' C++ objects are their own modules' (qual, quan), so their factories are
+    // called as the Python callables those modules publish, looked up once here.
     py::object factory = analysis_class.attr(vb::mangled(class_name, "create_instance").c_str());
     cls.def(
         getter_name.c_str(),
-        [list, factory](MeasurementHandle& s, IndexArg index) -> Analysis {
-            if (out_of_range(index, length(s.*list))) {
+        [list, factory](MeasurementHandle& s, const vb::IndexArg& index) -> Analysis {
+            std::optional<py::object> function_index = element(s.*list, index);
+            if (!function_index) {
                 vb::raise_exception("Index out of range");
             }
-            return factory(item(s.*list, index), index);
+            return factory(*function_index, index.value);
         },
         py::arg("index"), getter_doc.c_str());
 }
@@ -335,32 +338,29 @@ PyObject* vesk_file_init(PyObject* self, PyObject* args, PyObject* kwds) {
     }
     try {
         auto& h = py::handle(self).cast<VeskFileHandle&>();
-        py::module_ access = py::module_::import("vesk_data_access.access");
         h.file_path = py::reinterpret_borrow<py::object>(file_path);
-        h.reader = access.attr("QepFileReader")
-                       .attr(vb::mangled("QepFileReader", "create_instance").c_str())(h.file_path);
-        h.jump_table = access.attr("JumpTable")
-                           .attr(vb::mangled("JumpTable", "create_instance").c_str())(h.reader);
+        h.reader = py::cast(vb::create_reader(h.file_path));
+        h.jump_table = py::cast(vb::create_jump_table(h.reader));
     } catch (py::error_already_set& e) {
         e.restore();
         return nullptr;
     } catch (...) {
-        vb::translate_core_error(std::current_exception());
-        if (PyErr_Occurred() == nullptr) {
-            PyErr_SetString(PyExc_RuntimeError, "VeskFile could not be initialised");
-        }
+        vb::set_python_error(std::current_exception());
         return nullptr;
     }
     Py_RETURN_NONE;
 }
 
-// The signature line ("--" ends it) is what inspect and help() read for a C method.
+// The signature line as pybind11 writes it for its own functions, then the help text.
+const std::string vesk_file_init_doc =
+    std::string("__init__(self: vesk_data_access.access.VeskFile, file_path: ") + vb::kPathTypes +
+    ") -> None\n\n"
+    "Opens the file at file_path and reads its header and measurement index; see\n"
+    "help(VeskFile) for the arguments and errors.";
+
 PyMethodDef vesk_file_init_def = {
     "__init__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(vesk_file_init)),
-    METH_VARARGS | METH_KEYWORDS,
-    "__init__($self, /, file_path)\n--\n\n"
-    "Opens the file at file_path and reads its header and measurement index.\n\n"
-    "See help(VeskFile) for the arguments and errors."};
+    METH_VARARGS | METH_KEYWORDS, vesk_file_init_doc.c_str()};
 
 void install_init(PyTypeObject* type) {
     py::object descriptor = vb::checked(PyDescr_NewMethod(type, &vesk_file_init_def));
@@ -383,10 +383,9 @@ vb::Typed<"str"> file_text(const VeskFileHandle& self) {
     return py::str(path);
 }
 
+// Follows the signature line VeskFile(file_path: ...).
 constexpr const char* kVeskFileDoc =
-    R"doc(VeskFile(file_path: str | bytes | os.PathLike[str] | os.PathLike[bytes])
-
-An open Vesk file: its format and converter versions and its measurements.
+    R"doc(An open Vesk file: its format and converter versions and its measurements.
 
 Opening reads the file's header and measurement index at once; measurements and their
 analyses are read when asked for. Use it as a context manager (`with VeskFile(path) as
@@ -410,10 +409,12 @@ Reads the measurement's function index block and files its functions into the fo
 kinds.
 
 Args:
-    index: 0 to get_measurement_count() - 1; negative indices are refused.
+    index: 0 to get_measurement_count() - 1, as an int or anything operator.index()
+        takes; negative indices are refused.
 
 Raises:
     VeskException: "Index out of range"; or the block is damaged.
+    TypeError: index has no integer value.
     ValueError: the file is closed.)doc";
 
 constexpr const char* kExitDoc =
@@ -471,8 +472,8 @@ void define_vesk_file(py::class_<VeskFileHandle>& cls) {
     cls.def("__str__", &file_text, kText);
     cls.def("__repr__", &file_text, kText);
     vb::def_readonly(
-        cls, "file_path", [](H& s) { return s.path(); },
-        "str | bytes | os.PathLike[str] | os.PathLike[bytes]", "The path exactly as given.");
+        cls, "file_path", [](H& s) { return s.path(); }, vb::kPathTypes,
+        "The path exactly as given.");
     cls.def(
         "get_file_format_version",
         [](H& s) {
@@ -493,12 +494,16 @@ void define_vesk_file(py::class_<VeskFileHandle>& cls) {
         "The number of measurements in the file.");
     cls.def(
         "get_measurement",
-        [](H& s, IndexArg index) {
-            if (out_of_range(index, static_cast<Py_ssize_t>(s.measurement_count()))) {
+        [](H& s, const vb::IndexArg& index) {
+            const std::optional<std::size_t> position = index.position_in(
+                static_cast<std::size_t>(std::max<std::int64_t>(0, s.measurement_count())));
+            if (!position) {
                 // The package's exception here, where a measurement raises the built-in one.
                 throw vesk::FormatError("Index out of range");
             }
-            return create_measurement(item(s.table().measurement_index_list, index), index);
+            py::object measurement_index = vb::checked(PySequence_GetItem(
+                s.table().measurement_index_list.ptr(), static_cast<Py_ssize_t>(*position)));
+            return create_measurement(std::move(measurement_index), index.value);
         },
         py::arg("index"), kGetMeasurementDoc);
     vb::def_private_field(cls, kVeskFile, "file_path", [](H& s) { return s.path(); });
@@ -532,7 +537,9 @@ PYBIND11_MODULE(access, m) {
     vb::bind_names(m, "vesk_data_access.quan", {"QuanAnalysis", "AnalogAnalysis"});
 
     // Both classes exist before either has members, so that each signature names the other.
-    py::class_<VeskFileHandle> vesk_file(m, kVeskFile, kVeskFileDoc);
+    const std::string vesk_file_doc =
+        std::string("VeskFile(file_path: ") + vb::kPathTypes + ")\n\n" + kVeskFileDoc;
+    py::class_<VeskFileHandle> vesk_file(m, kVeskFile, vesk_file_doc.c_str());
     vb::HandleClass<MeasurementHandle> measurement(m, kMeasurement, kMeasurementDoc);
     define_vesk_file(vesk_file);
     define_measurement(m, measurement);

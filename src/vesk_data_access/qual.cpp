@@ -72,17 +72,12 @@ decltype(auto) without_gil(Work&& work) {
 }
 
 // An index into a list of `size`: negative ones and ones beyond the end are refused alike.
-std::size_t checked_index(const py::handle& index, std::size_t size) {
-    if (!PyLong_Check(index.ptr())) {
-        throw py::type_error(std::string("list indices must be integers or slices, not ") +
-                             Py_TYPE(index.ptr())->tp_name);
-    }
-    int overflow = 0;
-    const long long value = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-    if (overflow != 0 || value < 0 || static_cast<unsigned long long>(value) >= size) {
+std::size_t checked_index(const IndexArg& index, std::size_t size) {
+    const std::optional<std::size_t> position = index.position_in(size);
+    if (!position) {
         raise_exception("Index out of range");
     }
-    return static_cast<std::size_t>(value);
+    return *position;
 }
 
 std::string decimal(const py::handle& value) {
@@ -542,10 +537,11 @@ std::string get_spectrum_doc(const char* spectrum) {
     return std::string("A new ") + spectrum +
            " for the index-th spectrum; its points are decoded when first asked\nfor.\n\n"
            "Args:\n"
-           "    index: 0 to get_spectra_count() - 1; negative indices are refused.\n\n"
+           "    index: 0 to get_spectra_count() - 1, as an int or anything operator.index()\n"
+           "        takes; negative indices are refused.\n\n"
            "Raises:\n"
            "    Exception: \"Index out of range\".\n"
-           "    TypeError: index is no integer.";
+           "    TypeError: index has no integer value.";
 }
 
 // The help text of find_nearest_spectrum: `summary` its first line, `condition_arg` the help
@@ -688,9 +684,9 @@ Returns:
 
 Raises:
     TypeError: extract_wavelength_range is no ValueRange.
-    ZeroDivisionError: the part of a spectrum that the window covers has no length,
-        though the window does not just touch it: several points at one wavelength
-        inside the window.
+    ZeroDivisionError: a spectrum of two or more points whose first and last
+        wavelengths are equal and lie strictly inside the window: the length it covers
+        is zero.
     VeskException: a spectrum is damaged.
     ValueError: the file is closed.)doc";
 
@@ -763,7 +759,7 @@ void def_analysis_start(HandleClass<Handle>& cls, const char* name, const Analys
     cls.def(
         "get_spectrum",
         [](Handle& s, const IndexArg& index) -> SpectrumClass {
-            return s.spectrum(checked_index(index, s.count()), index);
+            return s.spectrum(checked_index(index, s.count()), index.value);
         },
         py::arg("index"), get_spectrum_doc(doc.spectrum).c_str());
 }

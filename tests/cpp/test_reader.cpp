@@ -10,6 +10,7 @@
 
 #include "errors.hpp"
 #include "format/datetime.hpp"
+#include "io/block_start.hpp"
 #include "io/file_source.hpp"
 #include "io/memory_source.hpp"
 #include "io/reader.hpp"
@@ -238,6 +239,18 @@ TEST(Reader, ClosedSourceFailsOnlyWhenIoIsNeeded) {
         EXPECT_EQ(r->local_position(), 1000);
         EXPECT_THROW(r->set_buffer(290000), vesk::ClosedFileError);
     }
+}
+
+// Where a read of a block starts, a closed source is refused before anything is decoded,
+// also for a position whose bytes the window still holds.
+TEST(Reader, MovingToABlockRefusesAClosedSourceFirst) {
+    Reader r{MemorySource(pattern(1000))};
+    vesk::io::move_to_block(r, 10, "Block");
+    EXPECT_EQ(r.local_position(), 10);
+    r.close();
+    EXPECT_THROW(vesk::io::move_to_block(r, 20, "Block"), vesk::ClosedFileError);
+    EXPECT_THROW(vesk::io::move_to_block(r, -1, "Block"), vesk::ClosedFileError);
+    EXPECT_EQ(r.local_position(), 10);
 }
 
 TEST(DateTime, TruncatedRoundedMillisecondsAndFields) {

@@ -8,6 +8,7 @@
 
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
+#include "bindings/jump_table_reading.hpp"
 #include "bindings/reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
@@ -33,60 +34,6 @@ py::object optional_or_missing(const std::optional<T>& value, const char* class_
     return py::int_(*value);
 }
 
-// The reader keeps the version the header handed it as Python objects of its own.
-void sync_reader_version(const vesk::structure::JumpTable& table, ReaderHandle& reader) {
-    if (table.version_handed_to_reader) {
-        reader.major_version = py::int_(table.major_version);
-        reader.minor_version = py::int_(table.minor_version);
-        reader.revision_version = py::int_(table.revision_version);
-    }
-}
-
-py::object make_measurement_index(py::object reader, vesk::structure::MeasurementIndexEntry entry) {
-    auto description = std::make_shared<vb::MeasurementDescriptionHandle>();
-    description->core = entry.measurement_description;
-    auto index = std::make_shared<vb::MeasurementIndexHandle>();
-    index->reader = std::move(reader);
-    index->entry = std::move(entry);
-    index->has_position = true;
-    index->measurement_description = py::cast(description);
-    return py::cast(index);
-}
-
-// The Python objects of everything the core read, also after a failure half-way.
-void after_jump_table_read(vb::JumpTableHandle& self, const py::object& reader_obj,
-                           ReaderHandle& reader) {
-    sync_reader_version(self.core, reader);
-    // A new read makes a new options record; the object stays as long as the record does.
-    const bool same_options = self.conversion_options &&
-                              self.conversion_options.cast<vb::ConversionOptionsHandle&>().core ==
-                                  self.core.conversion_options;
-    if (self.core.conversion_options && !same_options) {
-        auto options = std::make_shared<vb::ConversionOptionsHandle>();
-        options->core = self.core.conversion_options;
-        self.conversion_options = py::cast(options);
-    }
-    if (self.core.measurement_index_list && !self.measurement_index_list) {
-        py::list list;
-        for (const auto& entry : *self.core.measurement_index_list) {
-            list.append(make_measurement_index(reader_obj, entry));
-        }
-        self.measurement_index_list = list;
-    }
-}
-
-template <typename Read>
-void read_jump_table(vb::JumpTableHandle& self, const py::object& reader_obj, Read&& read) {
-    auto& reader = reader_obj.cast<ReaderHandle&>();
-    try {
-        read(reader);
-    } catch (...) {
-        after_jump_table_read(self, reader_obj, reader);
-        throw;
-    }
-    after_jump_table_read(self, reader_obj, reader);
-}
-
 void define_jump_table(py::module_& m) {
     constexpr const char* kName = "JumpTable";
     using H = vb::JumpTableHandle;
@@ -94,25 +41,21 @@ void define_jump_table(py::module_& m) {
     vb::add_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
-        [](py::object /*cls*/, py::object reader) {
-            auto self = std::make_shared<H>();
-            read_jump_table(*self, reader, [&](ReaderHandle& r) { self->core.read(r.core); });
-            return self;
-        },
+        [](py::object /*cls*/, const py::object& reader) { return vb::create_jump_table(reader); },
         py::arg("reader"));
     cls.def(
         vb::mangled(kName, "read").c_str(),
         [](H& self, py::object reader) {
             self.measurement_index_list = py::object();
-            read_jump_table(self, reader, [&](ReaderHandle& r) { self.core.read(r.core); });
+            vb::read_jump_table(self, reader, [&](ReaderHandle& r) { self.core.read(r.core); });
         },
         py::arg("reader"));
     cls.def(
         vb::mangled(kName, "read_measurement_index").c_str(),
         [](H& self, py::object reader) {
             self.measurement_index_list = py::object();
-            read_jump_table(self, reader,
-                            [&](ReaderHandle& r) { self.core.read_measurement_index(r.core); });
+            vb::read_jump_table(self, reader,
+                                [&](ReaderHandle& r) { self.core.read_measurement_index(r.core); });
         },
         py::arg("reader"));
     using vesk::structure::JumpTable;

@@ -4,9 +4,6 @@
 // class-private names the rest of the package uses.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
-// clang-format off
-#include <datetime.h>
-// clang-format on
 
 #include <cstdint>
 #include <memory>
@@ -14,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "bindings/datetime_value.hpp"
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
+#include "bindings/reader_creation.hpp"
 #include "bindings/reader_decoders.hpp"
 #include "bindings/reader_handle.hpp"
 #include "format/datetime.hpp"
@@ -72,23 +71,6 @@ std::optional<format::VeskSymbol> symbol_of(const py::handle& obj) {
     return std::nullopt;
 }
 
-// The interpreter's datetime of converted ticks: naive, or with a new local-zone object from
-// the module's `tzlocal` (looked up at each call) when the ticks ask for it. The clock fields
-// stay the UTC ones either way.
-py::object make_datetime(const format::DateTimeFields& f) {
-    py::object zone = py::none();
-    if (f.local_zone) {
-        zone = py::module_::import(kModuleName).attr("tzlocal")();
-    }
-    PyObject* dt = PyDateTimeAPI->DateTime_FromDateAndTime(
-        static_cast<int>(f.year), f.month, f.day, f.hour, f.minute, f.second, f.microsecond,
-        zone.ptr(), PyDateTimeAPI->DateTimeType);
-    if (dt == nullptr) {
-        throw py::error_already_set();
-    }
-    return py::reinterpret_steal<py::object>(dt);
-}
-
 // The low 64 bits of any Python int (two's complement for negative ones), through the
 // interpreter's own `&` so that a non-int fails as the expression would.
 std::uint64_t low_64_bits(const py::handle& value) {
@@ -126,10 +108,6 @@ struct FileStream {
 };
 
 // ---- IntegerBitConverter
-
-struct IntegerBitConverter {
-    py::object length_of_bit_field;
-};
 
 std::int32_t wrap_int32(std::int64_t v) {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
@@ -177,53 +155,12 @@ std::int64_t get_bit_field(const IntegerBitConverter& self, const py::object& by
     return result;
 }
 
-// ---- DateTimeParser
-
-struct DateTimeParser {};
-
-// ---- QepFileReader.__create_instance
-
-std::string filesystem_path(const py::object& path_like) {
-    py::object path = py::module_::import("os").attr("fspath")(path_like);
-    if (PyUnicode_Check(path.ptr()) != 0) {
-        PyObject* encoded = PyUnicode_EncodeFSDefault(path.ptr());
-        if (encoded == nullptr) {
-            throw py::error_already_set();
-        }
-        path = py::reinterpret_steal<py::object>(encoded);
-    }
-    return path.cast<std::string>();
-}
-
-std::shared_ptr<ReaderHandle> create_instance(const py::object& file_path) {
-    py::module_ self = py::module_::import(kModuleName);
-    py::object os = self.attr("os");
-    if (!os.attr("path").attr("exists")(file_path).cast<bool>()) {
-        // Built with the interpreter's `+`, so a path that is no str fails with its TypeError.
-        PyObject* message = PyNumber_Add(py::str("File not found: ").ptr(), file_path.ptr());
-        if (message == nullptr) {
-            throw py::error_already_set();
-        }
-        py::object text = py::reinterpret_steal<py::object>(message);
-        PyErr_SetObject(self.attr("VeskException").ptr(), text.ptr());
-        throw py::error_already_set();
-    }
-    auto handle = std::make_shared<ReaderHandle>(io::FileSource(filesystem_path(file_path)));
-    py::object converter = self.attr("IntegerBitConverter");
-    handle->convert_uint_6 = converter(6);
-    handle->convert_uint_11 = converter(11);
-    handle->convert_uint_12 = converter(12);
-    handle->datetime_parser =
-        self.attr("DateTimeParser").attr(mangled("DateTimeParser", "create_instance").c_str())();
-    return handle;
-}
-
 void define_reader(py::module_& m, ReaderClass& cls) {
     add_construction_guard(cls);
     // Callers reach the factory through the class, so a static method serves.
     cls.def_static(
         reader_member("create_instance").c_str(),
-        [](const py::object& file_path) { return create_instance(file_path); },
+        [](const PathArg& file_path) { return create_reader(file_path.value); },
         py::arg("file_path"));
     cls.def(
         reader_member("set_version").c_str(),
@@ -322,9 +259,8 @@ void define_reader(py::module_& m, ReaderClass& cls) {
         }
         return py::reinterpret_steal<py::str>(s);
     });
-    cls.def(reader_member("read_datetime").c_str(), [](ReaderHandle& r) {
-        return make_datetime(format::datetime_from_ticks(r.core.read_datetime_ticks()));
-    });
+    cls.def(reader_member("read_datetime").c_str(),
+            [](ReaderHandle& r) { return datetime_object(r.core.read_datetime_ticks()); });
 
     add_block_decoders(cls);
 
@@ -412,7 +348,7 @@ void define_datetime_parser(py::module_& m) {
     cls.def(
         mangled("DateTimeParser", "get_datetime").c_str(),
         [](const DateTimeParser&, const py::object& ticks) {
-            return make_datetime(format::datetime_from_ticks(low_64_bits(ticks)));
+            return datetime_object(low_64_bits(ticks));
         },
         py::arg("ticks"));
 }
@@ -423,10 +359,7 @@ void define_datetime_parser(py::module_& m) {
 PYBIND11_MODULE(_reader, m) {
     using namespace vesk::bindings;
     register_error_translator();
-    PyDateTime_IMPORT;
-    if (PyDateTimeAPI == nullptr) {
-        throw py::error_already_set();
-    }
+    (void)datetime_api();  // a module that cannot make date-times fails to load
 
     // The module's names, bound in the order the package loads them.
     m.attr("tzlocal") = py::module_::import("dateutil.tz").attr("tzlocal");
