@@ -198,6 +198,15 @@ def test_nan_conditions_stay_apart(write_file):
                                   "MS1, [Collision Energy] nan"]
 
 
+def test_nan_energy_sorts_after_every_number(write_file):
+    # A NaN orders against no number; the list puts it after them all, first spectrum first.
+    nan = float("nan")
+    a = open_qual(write_file, [S(collision_energy=e) for e in (nan, 10.0, None, 5.0, nan)])
+    assert conditions_text(a) == ["MS1", "MS1, [Collision Energy] 5.0",
+                                  "MS1, [Collision Energy] 10.0", "MS1, [Collision Energy] nan",
+                                  "MS1, [Collision Energy] nan"]
+
+
 # ---------------------------------------------------------------- stored conditions
 
 
@@ -285,6 +294,40 @@ def test_entry_objects_made_once(write_file):
     assert entries is Private(a).spectrum_index_list
     assert entries[1] is Private(s1).spectrum_index
     assert Private(a.get_spectrum(0)).spectrum_index is entries[0]
+
+
+# Ways to a spectrum's condition: (analysis, another analysis of its function, spectrum).
+ROUTES = {
+    "spectrum": lambda a, other, i: linked(a, i),
+    "entry list": lambda a, other, i: Private(Private(
+        Private(a).spectrum_index_list[i]).spectrum_description).acquisition_condition,
+    "nearest": lambda a, other, i: a.find_nearest_spectrum(linked(other, i),
+                                                           float(i)).acquisition_condition,
+}
+
+
+@pytest.mark.parametrize("route", ROUTES)
+@pytest.mark.parametrize("stored", [False, True], ids=["derived", "stored"])
+def test_conditions_read_before_the_list_are_its_entries(write_file, stored, route):
+    # Spectra 0 and 2 are MS2, 1 and 3 MS1; their conditions are read last spectrum first,
+    # before the analysis is asked for its list.
+    if stored:
+        spectra = [S(retention_time=float(i), acquisition_condition_index=1 - i % 2)
+                   for i in range(4)]
+        fields = dict(core_conditions=[r.core_condition(ms_level=1), r.core_condition(ms_level=2)],
+                      conditions=[r.condition(core_index=0), r.condition(core_index=1)])
+    else:
+        spectra = [S(retention_time=float(i), ms_level=2 - i % 2) for i in range(4)]
+        fields = {}
+    (function,) = open_functions(write_file, [L.QualFunction(spectra, **fields)])
+    a, other = qual_analysis(function), qual_analysis(function)
+    read = {i: ROUTES[route](a, other, i) for i in (3, 2, 1, 0)}
+    ms1, ms2 = a.unique_acquisition_conditions
+    assert (ms1, ms2) == (read[1], read[0])
+    assert ms1 is read[1] and ms2 is read[0]
+    # A stored condition is shared by its spectra; a derived one is each spectrum's own.
+    assert (read[3] is ms1 and read[2] is ms2) is stored
+    assert [linked(a, i) is read[i] for i in range(4)] == [True] * 4
 
 
 def test_read_again_replaces_everything(write_file):

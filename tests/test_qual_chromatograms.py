@@ -351,3 +351,159 @@ def test_relinked_spectrum_decided_on_its_new_object(run):
     assert [p.spectrum_index for p in run.get_xic(Option(ms2(run), ValueRange(0, 1000)))] == [2]
     Private(description).acquisition_condition = ms1(run)
     assert [p.spectrum_index for p in run.get_tic(ms1(run))] == [0, 1, 2, 3, 5]
+
+
+# ---------------------------------------------------------------- conditions one field apart
+
+STORED_CORE = dict(ms_level=2, polarity=1, collision_energy=20.0, mass_range=(50.0, 500.0),
+                   original_measured_spectrum_type=1)
+STORED_OWN = dict(precursor_value=300.5, precursor_range=(300.0, 301.0))
+NUMBERED = dict(original_id=1, cone_voltage=30.0)
+SCAN = dict(target_mz=98.0, q1_range=(100.0, 800.0), q3_range=(100.0, 800.0))
+
+
+def vendors(type_a, fields, type_b=None, **change):
+    """A and B with a vendor record of `fields`, B's of `type_b` (default A's) and `change`."""
+    return ({"vendor": r.vendor_condition(type=type_a, **fields)},
+            {"vendor": r.vendor_condition(type=type_a if type_b is None else type_b,
+                                          **{**fields, **change})})
+
+
+def scans(type_a, type_b=None, **change):
+    """A and B with a scan record, B's of `type_b` (default A's) and `change`."""
+    return ({"triple_q": r.triple_q_condition(type=type_a, **SCAN)},
+            {"triple_q": r.triple_q_condition(type=type_a if type_b is None else type_b,
+                                              **{**SCAN, **change})})
+
+
+# (case, fields of A, fields of B): the fields of a stored condition and of its core condition,
+# or of a spectrum description (None leaves one out), each changed from the ones of a source.
+PLAIN_APART = [
+    ("ms level", {}, {"ms_level": 3}),
+    ("polarity", {}, {"polarity": 2}),
+    ("collision energy", {}, {"collision_energy": 25.0}),
+    ("no collision energy", {}, {"collision_energy": None}),
+    ("precursor value", {}, {"precursor_value": 300.25}),
+    ("no precursor value", {}, {"precursor_value": None}),
+    ("precursor range min", {}, {"precursor_range": (299.0, 301.0)}),
+    ("precursor range max", {}, {"precursor_range": (300.0, 302.0)}),
+    ("no precursor range", {}, {"precursor_range": None}),
+    ("mass range min", {}, {"mass_range": (60.0, 500.0)}),
+    ("mass range max", {}, {"mass_range": (50.0, 600.0)}),
+    ("no mass range", {}, {"mass_range": None}),
+]
+STORED_APART = PLAIN_APART + [
+    ("original type", {}, {"original_measured_spectrum_type": 2}),
+    ("vendor or none", {"vendor": r.vendor_condition(type=4, **NUMBERED)}, {}),
+    ("vendor kind, one field", *vendors(0, {"cone_voltage": 30.0}, 3)),
+    ("vendor kind, two fields", *vendors(1, NUMBERED, 4)),
+    ("fragmentor voltage", *vendors(0, {"cone_voltage": 30.0}, cone_voltage=31.0)),
+    ("experiment index", *vendors(1, NUMBERED, original_id=2)),
+    ("dp", *vendors(1, NUMBERED, cone_voltage=31.0)),
+    ("event number", *vendors(2, {"original_id": 1}, original_id=2)),
+    ("sid", *vendors(3, {"cone_voltage": 30.0, "scan_info_string": "F"}, cone_voltage=31.0)),
+    ("function number", *vendors(4, NUMBERED, original_id=2)),
+    ("cone voltage", *vendors(4, NUMBERED, cone_voltage=31.0)),
+    ("scan or none", {"triple_q": r.triple_q_condition(type=2, **SCAN)}, {}),
+    ("scan kind, two fields", *scans(0, 1)),
+    ("scan kind, three fields", *scans(2, 3)),
+    ("product ion m/z", *scans(0, target_mz=99.0)),
+    ("precursor scan q1", *scans(0, q1_range=(100.0, 900.0))),
+    ("precursor ion m/z", *scans(1, target_mz=99.0)),
+    ("product scan q3", *scans(1, q3_range=(90.0, 800.0))),
+    ("neutral loss m/z", *scans(2, target_mz=99.0)),
+    ("neutral loss q1", *scans(2, q1_range=(90.0, 800.0))),
+    ("neutral loss q3", *scans(2, q3_range=(100.0, 900.0))),
+    ("neutral gain m/z", *scans(3, target_mz=99.0)),
+    ("neutral gain q1", *scans(3, q1_range=(100.0, 900.0))),
+    ("neutral gain q3", *scans(3, q3_range=(90.0, 800.0))),
+]
+
+WATERS = r.supplemental([("ConeVoltage", "30")])
+DERIVED = dict(ms_level=2, polarity=1, collision_energy=20.0, precursor_value=300.5,
+               precursor_range=(300.0, 301.0), mass_range=(50.0, 500.0),
+               is_profile_spectrum_measured=False, cone_voltage=30.0,
+               supplemental_properties=WATERS)
+# Conditions made from the spectrum descriptions (the function stores none).
+DERIVED_APART = PLAIN_APART + [
+    ("profile or centroid", {}, {"is_profile_spectrum_measured": True}),
+    ("unknown or centroid", {}, {"is_profile_spectrum_measured": None}),
+    ("vendor or none", {}, {"supplemental_properties": r.supplemental([("Other", "30")])}),
+    ("vendor kind", {"supplemental_properties": r.supplemental([("FragmentorVoltage", "30")])},
+     {"supplemental_properties": r.supplemental([("In-SourceCID", "30")])}),
+    ("cone voltage", {}, {"cone_voltage": 31.0}),
+    ("no cone voltage", {}, {"cone_voltage": None}),
+]
+# Cases whose two conditions differ in their additional condition's class alone: the classes
+# fold the same values, so the two hash alike.
+ALIKE_HASHES = {"vendor kind, one field", "vendor kind, two fields", "scan kind, two fields",
+                "scan kind, three fields", "vendor kind"}
+
+
+def two_apart(write_file, source, a, b):
+    """An analysis of four spectra, 0 and 2 of condition A, 1 and 3 of condition B."""
+    def spectrum(i, **fields):
+        return S([100.0 + i, 200.0], [1.0 + i, 0.5], retention_time=1.0 + i,
+                 total_ion_base_peak=(10.0 * (i + 1), 100.0 + i, 5.0 + i), **fields)
+
+    if source == "derived":
+        return open_qual(write_file, [spectrum(i, **{**DERIVED, **(a, b)[i % 2]})
+                                      for i in range(4)])
+    own = set(r.CONDITION_FIELDS)
+    cores, conditions = [], []
+    for k, changes in enumerate((a, b)):
+        core = {**STORED_CORE, **{f: x for f, x in changes.items() if f not in own}}
+        cores.append(r.core_condition(**core))
+        conditions.append(r.condition(core_index=k, **{
+            **STORED_OWN, **{f: x for f, x in changes.items() if f in own}}))
+    return open_qual(write_file, [spectrum(i, acquisition_condition_index=i % 2)
+                                  for i in range(4)],
+                     core_conditions=cores, conditions=conditions)
+
+
+def assert_kept_apart(a, ca, cb, alike_hashes):
+    assert ca != cb and cb != ca and not ca == cb
+    assert (hash(ca) == hash(cb)) is alike_hashes
+    wide = ValueRange(0.0, 1000.0)
+    for c, members in ((ca, [0, 2]), (cb, [1, 3])):
+        assert rows(a.get_tic(c)) == [(i, 1.0 + i, 10.0 * (i + 1), 100.0 + i) for i in members]
+        assert rows(a.get_bpc(c)) == [(i, 1.0 + i, 5.0 + i, 100.0 + i) for i in members]
+        assert rows(a.get_xic(Option(c, wide))) == [(i, 1.0 + i, 1.5 + i, 100.0 + i)
+                                                    for i in members]
+    both = a.get_multiple_xic([Option(ca, wide), Option(cb, wide)])
+    assert [[p.spectrum_index for p in x] for x in both] == [[0, 2], [1, 3]]
+    assert a.find_nearest_spectrum(ca, 2.0).index == 0  # spectra 0 and 2 are as near
+    assert a.find_nearest_spectrum(cb, 1.0).index == 1
+
+
+@pytest.mark.parametrize("source, case, a, b", [
+    *[pytest.param("stored", *case, id="stored " + case[0]) for case in STORED_APART],
+    *[pytest.param("derived", *case, id="derived " + case[0]) for case in DERIVED_APART]])
+def test_conditions_one_field_apart_stay_apart(write_file, source, case, a, b):
+    analysis = two_apart(write_file, source, a, b)
+    ca, cb = (analysis.get_spectrum(i).acquisition_condition for i in (0, 1))
+    assert len(analysis.unique_acquisition_conditions) == 2
+    assert_kept_apart(analysis, ca, cb, case in ALIKE_HASHES)
+    # Once their additional lists are made the conditions compare those lists in Python.
+    ca.additional_conditions, cb.additional_conditions
+    assert_kept_apart(analysis, ca, cb, case in ALIKE_HASHES)
+
+
+def test_equal_stored_conditions_interleaved_keep_spectrum_order(write_file):
+    # Stored conditions are never merged: the spectra of two equal ones, linked 0, 1, 0, are
+    # the spectra of either, in spectrum order.
+    a = open_qual(write_file, [S([100.0 + i], retention_time=1.0 + i,
+                                 total_ion_base_peak=(10.0 + i, 100.0 + i, 1.0 + i),
+                                 acquisition_condition_index=k) for i, k in enumerate((0, 1, 0))],
+                  core_conditions=[r.core_condition(ms_level=2)],
+                  conditions=[r.condition(core_index=0), r.condition(core_index=0)])
+    c0, c1 = a.unique_acquisition_conditions
+    for c in (c0, c1):
+        assert rows(a.get_tic(c)) == [(i, 1.0 + i, 10.0 + i, 100.0 + i) for i in range(3)]
+        assert rows(a.get_bpc(c)) == [(i, 1.0 + i, 1.0 + i, 100.0 + i) for i in range(3)]
+        assert [p.spectrum_index for p in a.get_tic(c, ValueRange(1.5, 3.0))] == [1, 2]
+        assert rows(a.get_xic(Option(c, ValueRange(0.0, 1000.0)))) == [
+            (i, 1.0 + i, 1.0, 100.0 + i) for i in range(3)]
+    assert [[p.spectrum_index for p in x] for x in a.get_multiple_xic(
+        [Option(c0, ValueRange(0.0, 1000.0)),
+         Option(c1, ValueRange(0.0, 1000.0), ValueRange(1.5, 3.0))])] == [[0, 1, 2], [1, 2]]
