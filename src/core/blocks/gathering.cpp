@@ -6,6 +6,8 @@
 
 namespace vesk::blocks {
 
+UnusableRange::~UnusableRange() = default;
+
 using format::VeskSymbol;
 
 void gather_spectrum(io::Reader& reader, RangeGatherer& gatherer) {

@@ -27,6 +27,9 @@ struct RangeTarget {
 };
 
 struct UnusableRange {
+    explicit UnusableRange(std::size_t index) : index(index) {}
+    // Defined in gathering.cpp, so that the type_info lives in the core alone (see errors.hpp).
+    virtual ~UnusableRange();
     std::size_t index;
 };
 
