@@ -9,8 +9,8 @@
 #include <utility>
 
 #include "errors.hpp"
+#include "format/tagged_values.hpp"
 #include "io/memory_source.hpp"
-#include "io/reader.hpp"
 #include "records/acquisition_conditions.hpp"
 #include "records/function_description.hpp"
 #include "records/measurement_description.hpp"
@@ -20,7 +20,7 @@
 namespace {
 
 template <typename Record>
-void try_read(vesk::io::Reader& reader) {
+void try_read(vesk::format::TaggedReader& reader) {
     try {
         Record record;
         record.read(reader);
@@ -28,7 +28,7 @@ void try_read(vesk::io::Reader& reader) {
     }
 }
 
-void read_records_at(vesk::io::Reader& reader, std::int64_t position) {
+void read_records_at(vesk::format::TaggedReader& reader, std::int64_t position) {
     using namespace vesk::records;
     reader.set_buffer(position);
     try_read<MeasurementDescription>(reader);
@@ -46,7 +46,7 @@ void read_records_at(vesk::io::Reader& reader, std::int64_t position) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        vesk::io::Reader reader{vesk::io::MemorySource({data, size})};
+        vesk::format::TaggedReader reader{vesk::io::MemorySource({data, size})};
         try {
             vesk::structure::JumpTable table;
             table.read(reader);

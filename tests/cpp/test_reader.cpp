@@ -10,16 +10,16 @@
 
 #include "errors.hpp"
 #include "format/datetime.hpp"
+#include "format/tagged_values.hpp"
 #include "io/file_source.hpp"
 #include "io/memory_source.hpp"
-#include "io/reader.hpp"
 #include "temp_file.hpp"
 
 namespace {
 
+using vesk::format::TaggedReader;
 using vesk::io::FileSource;
 using vesk::io::MemorySource;
-using vesk::io::Reader;
 using vesk_test::TempFile;
 
 // Bytes in memory that count how often they are read.
