@@ -136,7 +136,8 @@ struct AgilentTimes {
     Int128 total_val;  // t0 + min_diff * s_i over 2^31 points can pass 64 bits
     double operator()(std::size_t i) {
         if (i > 0) {
-            total_val += min_diff * static_cast<std::int64_t>(steps[i]);
+            // Both factors are int32 values, so their product fits in 64 bits.
+            total_val += static_cast<Int128>(min_diff * static_cast<std::int64_t>(steps[i]));
         }
         const double time = time_scale.wide(total_val);
         double val1 = c[0] * (time - c[1]);
@@ -395,11 +396,14 @@ void read_efficient_agilent_spectrum(format::TaggedReader& reader, Sink& sink) {
     emit(sink, n, mz, in);
 }
 
+// A type argument cannot be parenthesised, as clang-tidy would have macro arguments.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define VESK_INSTANTIATE_EFFICIENT(Sink)                                                     \
     template void read_zstd_efficient_spectrum<Sink>(format::TaggedReader&, Sink&);          \
     template void read_efficient_mz_compressed_spectrum<Sink>(format::TaggedReader&, Sink&); \
     template void read_efficient_sciex_spectrum<Sink>(format::TaggedReader&, Sink&);         \
     template void read_efficient_agilent_spectrum<Sink>(format::TaggedReader&, Sink&);
+// NOLINTEND(bugprone-macro-parentheses)
 VESK_INSTANTIATE_EFFICIENT(VectorSink)
 VESK_INSTANTIATE_EFFICIENT(GatherSink)
 VESK_INSTANTIATE_EFFICIENT(WindowSumSink)

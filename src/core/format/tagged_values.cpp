@@ -184,7 +184,7 @@ std::string TaggedReader::read_string() {
             throw IndexError(IndexKind::kByte);
         }
         length = (static_cast<std::int64_t>(header[0] & 0x07) << 8) | header[1];
-    } else if ((b & 0xF0) == 0xB0) {
+    } else if ((b & 0xF0) == 0xB0) {  // NOLINT(bugprone-branch-clone): one case per lead kind
         throw FormatError(kStringError);
     } else if ((b & 0xCA) == 0xC8) {
         advance(1);
@@ -196,7 +196,7 @@ std::string TaggedReader::read_string() {
         throw FormatError(kStringError);
     }
     bool utf8 = false;
-    if ((b & 0xC0) == 0x40) {
+    if ((b & 0xC0) == 0x40) {  // NOLINT(bugprone-branch-clone): one case per lead kind
         utf8 = false;
     } else if ((b & 0xF0) == 0xA0) {
         utf8 = (b & 0x08) != 0;
