@@ -2,7 +2,8 @@
 // for the short forms holds the value itself), followed by its little-endian bytes. Read at
 // the cursor of the windowed reader (io/reader.hpp): TaggedReader is that cursor with the
 // grammar on top, so decoders call reader.read_int32(). The grammar knows the cursor, never
-// the other way round; it calls the cursor's inline members directly, as fast as before.
+// the other way round, and calls the cursor's inline members directly: on the hot path they
+// inline into every read.
 //
 // A refused lead byte throws FormatError with the type's message and consumes nothing; a value
 // cut short by the end of the data is decoded from the bytes there are, as the format's own
