@@ -40,8 +40,8 @@ for target in "${targets[@]}"; do
     "${extra[@]}" "$corpus" "$seeds/files" "$seeds/$target" fuzz/regressions \
     2>build/fuzz-$target.log ||
     { tail -n 60 build/fuzz-$target.log >&2; echo "fuzz finding in $target" >&2; exit 1; }
-  grep -E '^#[0-9]+ +DONE' build/fuzz-$target.log | tail -n 1 | awk '{print "  " $3, $4, $5, $6}'
+  grep -E '^#[0-9]+[[:space:]]+DONE' build/fuzz-$target.log | tail -n 1 | awk '{print "  " $3, $4, $5, $6}'
   grep -E '^stat::number_of_executed_units|^stat::average_exec_per_sec|^stat::peak_rss_mb' \
-    build/fuzz-$target.log | sed 's/^stat::/  /' | tr '\n' ' '
+    build/fuzz-$target.log | sed 's/^stat::/  /' | tr -s ' ' | tr '\n' ' '
   echo
 done

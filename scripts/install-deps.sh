@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, installing and testing need, when missing.
 set -euo pipefail
-pkgs=(g++ pkg-config meson ninja-build python3-dev python3-venv python3-mesonpy pybind11-dev
-  python3-pybind11 libzstd-dev libssl-dev python3-pytest python3-dateutil python3-zstandard
-  python3-hypothesis python3-numpy libgtest-dev clang libclang-rt-14-dev)
+pkgs=(g++ binutils pkg-config meson ninja-build python3-dev python3-venv python3-mesonpy
+  pybind11-dev python3-pybind11 libzstd-dev libssl-dev python3-pytest python3-dateutil
+  python3-zstandard python3-hypothesis python3-numpy libgtest-dev clang libclang-rt-14-dev
+  clang-format clang-tidy)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
