@@ -11,8 +11,8 @@
 #include "bindings/common_capi.hpp"
 #include "blocks/spectrum.hpp"
 #include "format/points.hpp"
+#include "format/tagged_values.hpp"
 #include "io/file_source.hpp"
-#include "io/reader.hpp"
 
 namespace {
 
@@ -92,7 +92,7 @@ PyObject* core_decode(PyObject*, PyObject* args) {
         offsets.push_back(PyLong_AsLongLong(PyList_GET_ITEM(offset_list, i)));
     }
     try {
-        vesk::io::Reader reader{vesk::io::FileSource(path)};
+        vesk::format::TaggedReader reader{vesk::io::FileSource(path)};
         std::size_t total = 0;
         for (std::int64_t offset : offsets) {
             reader.set_buffer(offset);

@@ -32,7 +32,7 @@ from vesk_writer import records as r  # noqa: E402
 from vesk_writer import values as v  # noqa: E402
 
 from analysis_fixtures import function_indices  # noqa: E402
-from conftest import open_reader  # noqa: E402
+from private import open_reader  # noqa: E402
 
 SPECTRA = 4_000
 POINTS = 1_000

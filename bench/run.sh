@@ -7,9 +7,6 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/install-deps.sh
-if [ -f build/bench/build.ninja ]; then
-  meson configure build/bench -Dbench=true -Dbuildtype=release >/dev/null
-fi
 site=$(scripts/stage.sh build/bench -Dbench=true -Dbuildtype=release)
 export PYTHONPATH="$site:$top/build/bench/bench"
 scripts=(bench/bench_*.py)

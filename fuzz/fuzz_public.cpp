@@ -20,8 +20,8 @@
 #include "blocks/dad.hpp"
 #include "blocks/spectrum.hpp"
 #include "errors.hpp"
+#include "format/tagged_values.hpp"
 #include "io/memory_source.hpp"
-#include "io/reader.hpp"
 #include "structure/jump_table.hpp"
 
 namespace {
@@ -38,7 +38,8 @@ void attempt(Step&& step) {
     }
 }
 
-void walk_qual(vesk::io::Reader& reader, const vesk::structure::FunctionIndexEntry& function) {
+void walk_qual(vesk::format::TaggedReader& reader,
+               const vesk::structure::FunctionIndexEntry& function) {
     const auto block = vesk::analysis::read_spectrum_index_block(reader, function.position);
     const auto& description = *function.function_description->qual_description;
     const auto groups = vesk::analysis::group_conditions(description, block.entries);
@@ -77,7 +78,8 @@ void walk_qual(vesk::io::Reader& reader, const vesk::structure::FunctionIndexEnt
     });
 }
 
-void walk_dad(vesk::io::Reader& reader, const vesk::structure::FunctionIndexEntry& function) {
+void walk_dad(vesk::format::TaggedReader& reader,
+              const vesk::structure::FunctionIndexEntry& function) {
     const auto block = vesk::analysis::read_spectrum_index_block(reader, function.position);
     const auto& description = *function.function_description->qual_description;
     std::optional<std::span<const double>> wavelengths;
@@ -103,7 +105,8 @@ void walk_dad(vesk::io::Reader& reader, const vesk::structure::FunctionIndexEntr
     });
 }
 
-void walk_function(vesk::io::Reader& reader, const vesk::structure::FunctionIndexEntry& function) {
+void walk_function(vesk::format::TaggedReader& reader,
+                   const vesk::structure::FunctionIndexEntry& function) {
     switch (vesk::analysis::kind_of(*function.function_description)) {
         case FunctionKind::Qual:
             walk_qual(reader, function);
@@ -123,7 +126,7 @@ void walk_function(vesk::io::Reader& reader, const vesk::structure::FunctionInde
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        vesk::io::Reader reader{vesk::io::MemorySource({data, size})};
+        vesk::format::TaggedReader reader{vesk::io::MemorySource({data, size})};
         vesk::structure::JumpTable table;
         table.read(reader);
         if (!table.measurement_index_list) {

@@ -18,14 +18,14 @@
 #include "blocks/dad.hpp"
 #include "blocks/spectrum.hpp"
 #include "errors.hpp"
+#include "format/tagged_values.hpp"
 #include "io/memory_source.hpp"
-#include "io/reader.hpp"
 
 namespace {
 
 // Walks tagged values until the data ends or a value is refused; steps into compressed
 // sub-buffers when the next values look like one.
-void walk(vesk::io::Reader& reader, int budget) {
+void walk(vesk::format::TaggedReader& reader, int budget) {
     while (budget-- > 0) {
         const auto buffer = reader.buffer();
         const auto position = reader.local_position();
@@ -49,7 +49,7 @@ void walk(vesk::io::Reader& reader, int budget) {
 
 // The analysis of the spectra that a spectrum index block lists: their conditions, and every
 // chromatogram over them.
-void analyse(vesk::io::Reader& reader, std::int64_t position) {
+void analyse(vesk::format::TaggedReader& reader, std::int64_t position) {
     namespace analysis = vesk::analysis;
     const auto block = analysis::read_spectrum_index_block(reader, position);
     const auto groups = analysis::group_conditions(vesk::records::QualDescription{}, block.entries);
@@ -78,7 +78,7 @@ void analyse(vesk::io::Reader& reader, std::int64_t position) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     try {
-        vesk::io::Reader reader{vesk::io::MemorySource({data, size})};
+        vesk::format::TaggedReader reader{vesk::io::MemorySource({data, size})};
         walk(reader, 10000);
         // Every block decoder at every begin marker of the raw bytes.
         const double wavelengths[] = {190.0, 200.5, 210.0};

@@ -6,8 +6,7 @@ from vesk_data_access._internal._enum import VeskSymbols
 from vesk_data_access._internal._index import FunctionIndex, JumpTable
 from vesk_writer import layout as L
 
-from conftest import open_reader
-from private import Private
+from private import Private, open_reader
 
 
 def function_indices(reader, measurement=0):

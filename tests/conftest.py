@@ -1,21 +1,12 @@
-"""Shared fixtures: byte fixtures written to temporary files and opened with the reader."""
+"""Shared fixtures: byte fixtures written to temporary files and opened with the reader. The
+test helpers (the writer `vesk_writer`, `private`, ...) are found through the pythonpath
+setting of pyproject.toml."""
 
-import sys
 from pathlib import Path
 
 import pytest
 
-# The test writer lives next to the tests and is imported as `vesk_writer`.
-sys.path.insert(0, str(Path(__file__).parent))
-
-
-def open_reader(path):
-    """A QepFileReader on `path`, made the one way the package makes readers."""
-    from vesk_data_access._internal._reader import QepFileReader
-
-    from private import Private
-
-    return Private(QepFileReader).create_instance(str(path))
+from private import open_reader
 
 
 @pytest.fixture

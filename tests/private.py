@@ -31,3 +31,10 @@ def assert_refused(p: Private, method: str, message: str, consumed: int) -> None
         getattr(p, method)()
     assert e.value.args == (message,)
     assert p.local_position == consumed
+
+
+def open_reader(path):
+    """A QepFileReader on `path`, made the one way the package makes readers."""
+    from vesk_data_access._internal._reader import QepFileReader
+
+    return Private(QepFileReader).create_instance(str(path))

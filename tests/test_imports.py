@@ -1,20 +1,33 @@
+import re
 import subprocess
 import sys
+from pathlib import Path
 
 import pytest
 
-MODULES = [
-    "vesk_data_access",
-    "vesk_data_access.exception",
-    "vesk_data_access.zstd",
-    "vesk_data_access._internal._enum",
-    "vesk_data_access.common",
-    "vesk_data_access._internal._reader",
-    "vesk_data_access._internal._description",
-    "vesk_data_access._internal._index",
-    "vesk_data_access.quan",
-    "vesk_data_access.access",
-]
+
+def extension_modules():
+    """The extension modules as the package's meson.build lists them: its one list, each entry
+    starting with the subfolder and the module's name."""
+    build = (Path(__file__).parents[1] / "src" / "vesk_data_access" / "meson.build").read_text()
+    entries = re.search(r"^foreach mod : \[\n(.*?)^\]", build, re.M | re.S).group(1)
+    return [".".join(filter(None, ("vesk_data_access", folder, name)))
+            for folder, name in re.findall(r"^\s*\['([^']*)', '([^']+)'", entries, re.M)]
+
+
+MODULES = ["vesk_data_access", "vesk_data_access.exception", *extension_modules()]
+
+
+def test_the_build_lists_exactly_the_installed_extension_modules():
+    import importlib.machinery
+
+    import vesk_data_access
+
+    package = Path(vesk_data_access.__file__).parent
+    suffix = importlib.machinery.EXTENSION_SUFFIXES[0]
+    installed = [".".join(p.relative_to(package.parent).parts)[:-len(suffix)]
+                 for p in package.rglob("*" + suffix)]
+    assert installed and sorted(installed) == sorted(extension_modules())
 
 
 @pytest.mark.parametrize("name", MODULES)

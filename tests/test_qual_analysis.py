@@ -104,7 +104,7 @@ def test_a_spectrum_position_outside_the_file_is_refused(write_file, far):
 
 def test_a_spectrum_index_block_position_outside_the_file_is_refused(write_file):
     from analysis_fixtures import function_indices
-    from conftest import open_reader
+    from private import open_reader
 
     block = L.function_index_block([10**9], [r.qual_function(detector_type=1)])
     path = write_file(L.build_file([L.Measurement(index_override=block)]))

@@ -8,9 +8,8 @@ import pytest
 
 from vesk_data_access.exception import VeskException
 from vesk_data_access.zstd import ZstdError
-from conftest import open_reader
+from private import Private, open_reader
 from vesk_writer import values as v
-from private import Private
 
 
 WINDOW = 262144

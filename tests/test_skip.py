@@ -108,7 +108,7 @@ def test_arbitrary_bytes_end_in_exceptions(tmp_path):
 
     from hypothesis import given, settings, strategies as st
 
-    from conftest import open_reader
+    from private import open_reader
 
     expected = (VeskException, ValueError, IndexError, struct.error, UnicodeDecodeError)
     path = tmp_path / "fuzz.vesk"

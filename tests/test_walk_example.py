@@ -36,11 +36,8 @@ def first_frame_flipped(data: bytes) -> bytes:
 
 
 def test_the_sample_file_is_the_generators_output():
-    sys.path.insert(0, str(EXAMPLES))
-    try:
-        import make_sample
-    finally:
-        sys.path.remove(str(EXAMPLES))
+    import make_sample  # examples/ is on the tests' pythonpath (pyproject.toml)
+
     data = make_sample.build()
     assert SAMPLE.read_bytes() == data
     assert len(data) < 1 << 20

@@ -172,6 +172,9 @@ inline PyObject* translated_base_new(PyTypeObject* type, PyObject* args, PyObjec
 // process registers the translator and wraps the base allocation. pybind11 keeps translators in
 // the registry all modules share, so one registration serves every module, and registering
 // again would only stack copies of it. Classes made afterwards inherit the wrapped slot.
+// One translator can serve all modules because they all link the one core library: whichever
+// module's code it runs in, it catches the core's exceptions by the type_info objects that
+// library defines (src/core/errors.hpp).
 inline void register_error_translator() {
     constexpr const char* kRegistered = "vesk_data_access.error_translator";
     if (py::get_shared_data(kRegistered) == nullptr) {

@@ -36,7 +36,7 @@ inline py::object decode_points(SpectrumIndexHandle& entry, std::int64_t positio
                                 std::string_view what,
                                 const std::optional<std::vector<double>>& wavelengths) {
     auto& reader = entry.reader.cast<ReaderHandle&>();
-    std::vector<Point> points = with_reader(reader, [&](io::Reader& r) {
+    std::vector<Point> points = with_reader(reader, [&](format::TaggedReader& r) {
         io::move_to_block(r, position, what);
         return wavelengths ? blocks::read_dad_spectrum(r, *wavelengths) : blocks::read_spectrum(r);
     });

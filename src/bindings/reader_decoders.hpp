@@ -295,7 +295,7 @@ inline void add_block_decoders(ReaderClass& cls) {
     cls.def(name("read_spectrum").c_str(), [](ReaderHandle& self) {
         return d::spectrum_points(blocks::read_spectrum(self.core));
     });
-    using SegmentDecoder = void (*)(io::Reader&, Points&);
+    using SegmentDecoder = void (*)(format::TaggedReader&, Points&);
     const std::pair<const char*, SegmentDecoder> efficient[] = {
         {"read_zstd_efficient_spectrum", &blocks::read_zstd_efficient_spectrum},
         {"read_efficient_mz_compressed_spectrum", &blocks::read_efficient_mz_compressed_spectrum},

@@ -7,8 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "format/tagged_values.hpp"
 #include "io/file_source.hpp"
-#include "io/reader.hpp"
 
 namespace vesk::bindings {
 
@@ -17,7 +17,7 @@ namespace py = pybind11;
 struct ReaderHandle {
     explicit ReaderHandle(io::FileSource source) : core(std::move(source)) {}
 
-    io::Reader core;
+    format::TaggedReader core;
     // __set_version stores its arguments unchanged; these stay null until it ran, and reading
     // one then raises AttributeError.
     py::object major_version;

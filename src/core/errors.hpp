@@ -6,6 +6,11 @@
 // kinds stand for failures the interpreter itself would report (a look-up beyond a list, a
 // short unpacking, an undecodable text): they carry what happened as data, and the translator
 // words them as the interpreter does. Their what() is a description for C++ callers only.
+//
+// Every class declares its destructor here and defines it in errors.cpp: that out-of-line
+// virtual function makes the compiler emit the class's type_info and vtable in the core
+// library alone, so an exception thrown by the core and caught in an extension module is
+// matched against the one type_info object both share, never against a look-alike copy.
 #pragma once
 
 #include <cstddef>
@@ -23,18 +28,21 @@ struct EnumClass;
 class Error : public std::runtime_error {
   public:
     using std::runtime_error::runtime_error;
+    ~Error() override;
 };
 
 // A file the library cannot read: becomes VeskException(message).
 class FormatError : public Error {
   public:
     using Error::Error;
+    ~FormatError() override;
 };
 
 // A format version newer than the library reads: becomes VeskVersionException(message).
 class VersionError : public FormatError {
   public:
     using FormatError::FormatError;
+    ~VersionError() override;
 };
 
 // A damaged or refused Zstandard frame: becomes vesk_data_access.zstd.ZstdError(message),
@@ -42,6 +50,7 @@ class VersionError : public FormatError {
 class ZstdError : public FormatError {
   public:
     using FormatError::FormatError;
+    ~ZstdError() override;
 };
 
 // The reader was asked for the file's format version before the file header handed it one:
@@ -49,6 +58,7 @@ class ZstdError : public FormatError {
 class VersionNotSetError : public Error {
   public:
     VersionNotSetError() : Error("no format version read yet") {}
+    ~VersionNotSetError() override;
 };
 
 // A stored integer with no member in its enumeration: the ValueError of the Python
@@ -56,6 +66,7 @@ class VersionNotSetError : public Error {
 class EnumValueError : public Error {
   public:
     EnumValueError(const format::EnumClass& enum_class, std::int64_t value);
+    ~EnumValueError() override;
     const format::EnumClass* enum_class;
     std::int64_t value;
 };
@@ -74,6 +85,7 @@ class IndexError : public Error {
         : Error(kind == IndexKind::kByte ? "byte look-up beyond the data"
                                          : "list look-up outside the list"),
           kind(kind) {}
+    ~IndexError() override;
     IndexKind kind;
 };
 
@@ -82,6 +94,7 @@ class UnpackSizeError : public Error {
   public:
     explicit UnpackSizeError(std::int64_t expected)
         : Error("unpacking needs " + std::to_string(expected) + " bytes"), expected(expected) {}
+    ~UnpackSizeError() override;
     std::int64_t expected;  // the byte count the unpacking needed
 };
 
@@ -90,6 +103,7 @@ class ByteValueError : public Error {
   public:
     explicit ByteValueError(std::int64_t value)
         : Error("byte value " + std::to_string(value) + " outside 0..255"), value(value) {}
+    ~ByteValueError() override;
     std::int64_t value;
 };
 
@@ -98,6 +112,7 @@ class YearRangeError : public Error {
   public:
     explicit YearRangeError(std::int64_t year)
         : Error("year " + std::to_string(year) + " outside 1..9999"), year(year) {}
+    ~YearRangeError() override;
     std::int64_t year;
 };
 
@@ -123,6 +138,7 @@ class TextDecodeError : public Error {
           start(start),
           end(end),
           fault(fault) {}
+    ~TextDecodeError() override;
     TextEncoding encoding;
     std::string object;  // the whole byte string that was being decoded
     std::size_t start;
@@ -136,6 +152,7 @@ class OsError : public Error {
   public:
     OsError(int error_number, std::string path)
         : Error(path), error_number(error_number), path(std::move(path)) {}
+    ~OsError() override;
     int error_number;
     std::string path;
 };
@@ -145,12 +162,14 @@ class OsError : public Error {
 class ZeroDivisionError : public Error {
   public:
     ZeroDivisionError() : Error("division by zero") {}
+    ~ZeroDivisionError() override;
 };
 
 // I/O on a file that has been closed: the ValueError of seeking a closed file.
 class ClosedFileError : public Error {
   public:
     ClosedFileError() : Error("file closed") {}
+    ~ClosedFileError() override;
 };
 
 }  // namespace vesk

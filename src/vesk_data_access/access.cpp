@@ -84,8 +84,8 @@ struct MeasurementHandle {
     void read(const py::object& reader) {
         const std::int64_t position =
             measurement_index.cast<vb::MeasurementIndexHandle&>().entry.position;
-        vesk::analysis::FunctionIndexBlock block =
-            vb::with_reader(reader.cast<vb::ReaderHandle&>(), [position](vesk::io::Reader& r) {
+        vesk::analysis::FunctionIndexBlock block = vb::with_reader(
+            reader.cast<vb::ReaderHandle&>(), [position](vesk::format::TaggedReader& r) {
                 return vesk::analysis::read_function_index_block(r, position);
             });
         for (vesk::structure::FunctionIndexEntry& entry : block.functions) {
@@ -276,7 +276,7 @@ struct VeskFileHandle {
         if (!reader) {
             return;
         }
-        vb::with_reader(reader.cast<vb::ReaderHandle&>(), [](vesk::io::Reader& r) {
+        vb::with_reader(reader.cast<vb::ReaderHandle&>(), [](vesk::format::TaggedReader& r) {
             if (!r.source().closed()) {
                 r.close();
             }

@@ -150,7 +150,7 @@ struct AnalysisHandle {
         const std::function<void(const records::SpectrumDescription&)>& on_description = {}) const {
         const std::int64_t position = function().position;
         auto fresh = std::make_shared<SpectraData>();
-        fresh->block = with_reader(reader.cast<ReaderHandle&>(), [&](io::Reader& r) {
+        fresh->block = with_reader(reader.cast<ReaderHandle&>(), [&](format::TaggedReader& r) {
             return va::read_spectrum_index_block(r, position, on_description);
         });
         return fresh;
@@ -396,7 +396,7 @@ struct QualAnalysisHandle : AnalysisHandle {
         for (std::size_t j = 0; j < requests.size(); ++j) {
             requests[j].class_matches = std::move(served[j]);
         }
-        auto lists = with_reader(reader.cast<ReaderHandle&>(), [&](io::Reader& r) {
+        auto lists = with_reader(reader.cast<ReaderHandle&>(), [&](format::TaggedReader& r) {
             return va::multiple_xic(r, d->block.entries, classes.spectrum_class(), requests);
         });
         py::list out(lists.size());
@@ -473,7 +473,7 @@ struct DadAnalysisHandle : AnalysisHandle {
             view = std::span<const double>(*axis);
         }
         const std::shared_ptr<const SpectraData> d = data;
-        auto points = with_reader(reader.cast<ReaderHandle&>(), [&](io::Reader& r) {
+        auto points = with_reader(reader.cast<ReaderHandle&>(), [&](format::TaggedReader& r) {
             return compute(r, Spectra(d->block.entries), view);
         });
         return spectrum_based_points(points);
@@ -845,7 +845,7 @@ void define_dad_analysis(py::module_& m) {
         "get_chromatogram",
         [](const H& s, const RangeArg& range) -> Chromatogram {
             const va::Window w = window_of(range, "extract_wavelength_range");
-            return s.chromatogram([&](io::Reader& r, Spectra spectra, Axis axis) {
+            return s.chromatogram([&](format::TaggedReader& r, Spectra spectra, Axis axis) {
                 return va::dad_chromatogram(r, spectra, axis, w.min, w.max);
             });
         },
@@ -855,7 +855,7 @@ void define_dad_analysis(py::module_& m) {
         [](const H& s, const RangeArg& range, const FloatArg& tolerance_arg) -> Chromatogram {
             const double tolerance = as_double(tolerance_arg);
             const va::Window w = window_of(range, "extract_wavelength_range");
-            return s.chromatogram([&](io::Reader& r, Spectra spectra, Axis axis) {
+            return s.chromatogram([&](format::TaggedReader& r, Spectra spectra, Axis axis) {
                 return va::dad_max_plot(r, spectra, axis, w.min, w.max, tolerance);
             });
         },

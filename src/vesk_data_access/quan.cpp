@@ -42,8 +42,8 @@ struct ChromatogramAnalysis {
     // Decodes the chromatogram block at the function's position.
     void read() {
         const std::int64_t position = function_index.cast<vb::FunctionIndexHandle&>().position;
-        std::vector<vesk::Point> points =
-            vb::with_reader(reader.cast<vb::ReaderHandle&>(), [position](vesk::io::Reader& r) {
+        std::vector<vesk::Point> points = vb::with_reader(
+            reader.cast<vb::ReaderHandle&>(), [position](vesk::format::TaggedReader& r) {
                 return vesk::blocks::read_chromatogram_at(r, position);
             });
         chromatogram = vb::chromatogram_points(points);

@@ -21,8 +21,8 @@
 #include "blocks/window_sums.hpp"
 #include "errors.hpp"
 #include "format/enums.hpp"
+#include "format/tagged_values.hpp"
 #include "io/memory_source.hpp"
-#include "io/reader.hpp"
 
 namespace {
 
@@ -138,7 +138,7 @@ struct OpenFile {
         reader.set_version(3, 6, 0);
     }
     std::vector<std::uint8_t> data;
-    vesk::io::Reader reader;
+    vesk::format::TaggedReader reader;
 };
 
 std::string failure_of(const Bytes& bytes) {
@@ -1051,7 +1051,7 @@ TEST(DadChromatograms, DecodeDadOrPlainSpectraWithARetentionTime) {
     OpenFile dad_file(dad);
     OpenFile plain_file(plain);
     struct Source {
-        vesk::io::Reader& reader;
+        vesk::format::TaggedReader& reader;
         const std::vector<SpectrumIndexEntry>& entries;
         std::optional<std::span<const double>> wavelengths;
     };

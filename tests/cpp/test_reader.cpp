@@ -10,17 +10,17 @@
 
 #include "errors.hpp"
 #include "format/datetime.hpp"
+#include "format/tagged_values.hpp"
 #include "io/block_start.hpp"
 #include "io/file_source.hpp"
 #include "io/memory_source.hpp"
-#include "io/reader.hpp"
 #include "temp_file.hpp"
 
 namespace {
 
+using vesk::format::TaggedReader;
 using vesk::io::FileSource;
 using vesk::io::MemorySource;
-using vesk::io::Reader;
 using vesk_test::TempFile;
 
 // Bytes in memory that count how often they are read.
@@ -76,7 +76,7 @@ std::vector<std::uint8_t> pattern(std::size_t n) {
 
 TEST(Reader, WindowMovesWithoutReloadOnlyWithMoreThanTwentyBytesLeft) {
     TempFile f(pattern(600000));
-    Reader r{FileSource(f.path())};
+    TaggedReader r{FileSource(f.path())};
     EXPECT_FALSE(r.is_small_file());
     EXPECT_EQ(r.buffer().size(), 262144u);
     r.set_buffer(262144 - 21);
@@ -111,7 +111,7 @@ TEST(Reader, ValueCrossingTheWindowEndIsReadWhole) {
         data[at + i] = 0xFF;
     }
     data[at + 1] = 0xFE;
-    Reader r{MemorySource(data)};
+    TaggedReader r{MemorySource(data)};
     r.set_buffer(static_cast<std::int64_t>(at));
     EXPECT_EQ(r.read_int64(), -2);
     EXPECT_EQ(r.origin_of_local_position(), static_cast<std::int64_t>(at));
@@ -120,7 +120,7 @@ TEST(Reader, ValueCrossingTheWindowEndIsReadWhole) {
 
 TEST(Reader, ShortReadsAtTheEndAndLeadByteBeyondIt) {
     const std::vector<std::uint8_t> data{0x05, 0xC2, 0x01};
-    Reader r{MemorySource(data)};
+    TaggedReader r{MemorySource(data)};
     EXPECT_TRUE(r.is_small_file());
     EXPECT_EQ(r.read_tiny_uint(), 5);
     EXPECT_EQ(r.read_int32(), 1);  // decoded from the one byte there is
@@ -132,10 +132,10 @@ TEST(Reader, Utf8TextRefusesSurrogates) {
     // 0xA8 0x03: a UTF-8 text of three bytes. U+D7FF is the last code point before the
     // surrogates, U+D800 the first of them.
     const std::vector<std::uint8_t> below{0xA8, 0x03, 0xED, 0x9F, 0xBF};
-    Reader ok{MemorySource(below)};
+    TaggedReader ok{MemorySource(below)};
     EXPECT_EQ(ok.read_string(), "\xED\x9F\xBF");
     const std::vector<std::uint8_t> surrogate{0xA8, 0x03, 0xED, 0xA0, 0x80};
-    Reader r{MemorySource(surrogate)};
+    TaggedReader r{MemorySource(surrogate)};
     try {
         (void)r.read_string();
         FAIL() << "a surrogate was accepted";
@@ -161,7 +161,7 @@ TEST(Reader, RunOfBlocksReadsTheSourceOncePerWindowNotPerBlock) {
     starts.push_back(static_cast<std::int64_t>(data.size()));
     auto owned = std::make_unique<CountingSource>(data);
     CountingSource& source = *owned;
-    Reader r{std::move(owned)};
+    TaggedReader r{std::move(owned)};
     for (int k = 0; k < kBlocks; ++k) {
         r.set_buffer(starts[k]);
         r.set_decompressed_buffer();
@@ -171,7 +171,8 @@ TEST(Reader, RunOfBlocksReadsTheSourceOncePerWindowNotPerBlock) {
         r.reset_decompressed_buffer();
         ASSERT_EQ(r.absolute_position(), starts[k + 1]);
     }
-    EXPECT_LE(source.reads, static_cast<int>(data.size() / (Reader::kDefaultBufferSize / 2)) + 2);
+    EXPECT_LE(source.reads,
+              static_cast<int>(data.size() / (TaggedReader::kDefaultBufferSize / 2)) + 2);
 }
 
 // Three windows of file with a 5000-byte incompressible block at offset 1000: once the block
@@ -185,7 +186,7 @@ struct BlockFile {
         const std::vector<std::uint8_t> rest = pattern(3 * 262144);
         data.insert(data.end(), rest.begin(), rest.end());
     }
-    void read_block(Reader& r) const {
+    void read_block(TaggedReader& r) const {
         r.set_buffer(1000);
         r.set_decompressed_buffer();
         r.reset_decompressed_buffer();
@@ -198,7 +199,7 @@ TEST(Reader, ViewsStayWhereTheyAreWhenTheWindowIsCompleted) {
     // After a block the window reaches past what was read; completing it must not move the
     // bytes an earlier view points at.
     const BlockFile f;
-    Reader r{MemorySource(f.data)};
+    TaggedReader r{MemorySource(f.data)};
     f.read_block(r);
     const std::int64_t after = f.after;
     const std::vector<std::uint8_t>& data = f.data;
@@ -214,7 +215,7 @@ TEST(Reader, FailedReadOfTheWindowLeavesNothingBehind) {
     const BlockFile f;
     auto owned = std::make_unique<CountingSource>(f.data);
     CountingSource& source = *owned;
-    Reader r{std::move(owned)};
+    TaggedReader r{std::move(owned)};
     f.read_block(r);
     const std::int64_t after = f.after;
     const std::vector<std::uint8_t>& data = f.data;
@@ -231,9 +232,9 @@ TEST(Reader, FailedReadOfTheWindowLeavesNothingBehind) {
 TEST(Reader, ClosedSourceFailsOnlyWhenIoIsNeeded) {
     const std::vector<std::uint8_t> data = pattern(300000);
     TempFile f(data);
-    Reader from_file{FileSource(f.path())};
-    Reader from_memory{MemorySource(data)};
-    for (Reader* r : {&from_file, &from_memory}) {
+    TaggedReader from_file{FileSource(f.path())};
+    TaggedReader from_memory{MemorySource(data)};
+    for (TaggedReader* r : {&from_file, &from_memory}) {
         r->close();
         r->set_buffer(1000);  // inside the window: no I/O
         EXPECT_EQ(r->local_position(), 1000);
@@ -244,7 +245,7 @@ TEST(Reader, ClosedSourceFailsOnlyWhenIoIsNeeded) {
 // Where a read of a block starts, a closed source is refused before anything is decoded,
 // also for a position whose bytes the window still holds.
 TEST(Reader, MovingToABlockRefusesAClosedSourceFirst) {
-    Reader r{MemorySource(pattern(1000))};
+    vesk::io::Reader r{MemorySource(pattern(1000))};
     vesk::io::move_to_block(r, 10, "Block");
     EXPECT_EQ(r.local_position(), 10);
     r.close();

@@ -43,7 +43,8 @@ TEST(SupplementalProperties, ManyKeysAndCopiesKeepTheRule) {
     // a copy that is changed afterwards.
     SupplementalProperties props;
     for (int k = 0; k < 40; ++k) {
-        props.set("k" + std::to_string(k), "v");
+        std::string key = "k";  // not "k" + ...: GCC 12 at -O3 warns falsely on that (-Wrestrict)
+        props.set(key += std::to_string(k), "v");
     }
     props.set("k3", "early");
     props.set("k30", "late");

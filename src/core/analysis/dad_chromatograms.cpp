@@ -28,7 +28,8 @@ double divide(double a, double b) {
 // retention time are never read.
 template <typename Value>
 std::vector<SpectrumBasedPoint> per_timed_spectrum(
-    io::Reader& reader, std::span<const structure::SpectrumIndexEntry> spectra, Value value) {
+    format::TaggedReader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
+    Value value) {
     std::vector<SpectrumBasedPoint> res;
     for (const structure::SpectrumIndexEntry& entry : spectra) {
         const records::SpectrumDescription& d = *entry.spectrum_description;
@@ -194,7 +195,7 @@ Point max_plot_point(std::span<const Point> gathered, double min, double max, do
 }
 
 std::vector<SpectrumBasedPoint> dad_chromatogram(
-    io::Reader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
+    format::TaggedReader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
     std::optional<std::span<const double>> wavelengths, double min, double max) {
     std::vector<Point> points;
     return per_timed_spectrum(reader, spectra, [&] {
@@ -207,7 +208,7 @@ std::vector<SpectrumBasedPoint> dad_chromatogram(
     });
 }
 
-std::vector<SpectrumBasedPoint> dad_max_plot(io::Reader& reader,
+std::vector<SpectrumBasedPoint> dad_max_plot(format::TaggedReader& reader,
                                              std::span<const structure::SpectrumIndexEntry> spectra,
                                              std::optional<std::span<const double>> wavelengths,
                                              double min, double max, double tolerance) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "format/points.hpp"
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 #include "structure/index_entries.hpp"
 
 namespace vesk::analysis {
@@ -40,7 +40,7 @@ namespace vesk::analysis {
 // point, otherwise the trapezoid integral over the covered part divided by its length). A
 // division by a zero x step or a zero length throws ZeroDivisionError, as float division does.
 [[nodiscard]] std::vector<SpectrumBasedPoint> dad_chromatogram(
-    io::Reader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
+    format::TaggedReader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
     std::optional<std::span<const double>> wavelengths, double min, double max);
 
 // One point for each spectrum with a retention time, in index order. The points of each spectrum
@@ -50,7 +50,7 @@ namespace vesk::analysis {
 // gathered points within the tolerance of the peak's x, the base x the peak's x. No peak: 0.0 at
 // -1.0.
 [[nodiscard]] std::vector<SpectrumBasedPoint> dad_max_plot(
-    io::Reader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
+    format::TaggedReader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
     std::optional<std::span<const double>> wavelengths, double min, double max, double tolerance);
 
 }  // namespace vesk::analysis

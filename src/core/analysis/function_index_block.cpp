@@ -29,7 +29,7 @@ FunctionKind kind_of(const records::FunctionDescription& description) {
                                                                  : FunctionKind::Analog;
 }
 
-FunctionIndexBlock read_function_index_block(io::Reader& reader, std::int64_t position) {
+FunctionIndexBlock read_function_index_block(format::TaggedReader& reader, std::int64_t position) {
     using format::VeskSymbol;
     io::move_to_block(reader, position, "Function index block");
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_FUNCTION_INDEX_BLOCK);

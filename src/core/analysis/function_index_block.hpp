@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 #include "records/function_description.hpp"
 #include "structure/index_entries.hpp"
 
@@ -29,7 +29,7 @@ struct FunctionIndexBlock {
 // with FormatError("Function offset array is shorter than the function count. Value = " + its
 // length) when the first missing value is needed. A position outside the file is refused with
 // FormatError("Function index block position is outside the file. Value = " + position).
-[[nodiscard]] FunctionIndexBlock read_function_index_block(io::Reader& reader,
+[[nodiscard]] FunctionIndexBlock read_function_index_block(format::TaggedReader& reader,
                                                            std::int64_t position);
 
 }  // namespace vesk::analysis

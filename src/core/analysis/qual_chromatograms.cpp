@@ -155,7 +155,7 @@ std::vector<SpectrumBasedPoint> stored_trace(const SpectrumTable& table,
 }
 
 std::vector<std::vector<SpectrumBasedPoint>> multiple_xic(
-    io::Reader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
+    format::TaggedReader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
     std::span<const std::int32_t> spectrum_class, std::span<const XicRequest> requests) {
     std::vector<std::vector<SpectrumBasedPoint>> res(requests.size());
     const std::optional<Window> prefilter = prefilter_window(requests);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "format/points.hpp"
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 #include "structure/index_entries.hpp"
 
 namespace vesk::analysis {
@@ -118,7 +118,7 @@ struct XicRequest {
 // decoded even when no single request then uses it, so a damaged one there still fails.
 // Decoding errors end the call. The reader's cursor is left after the last decoded spectrum.
 [[nodiscard]] std::vector<std::vector<SpectrumBasedPoint>> multiple_xic(
-    io::Reader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
+    format::TaggedReader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
     std::span<const std::int32_t> spectrum_class, std::span<const XicRequest> requests);
 
 // The index of the spectrum with a retention time and a matching class (every spectrum matches

@@ -36,7 +36,7 @@ std::int64_t absolute_at(const std::vector<std::int64_t>& offsets, std::size_t i
 }  // namespace
 
 SpectrumIndexBlock read_spectrum_index_block(
-    io::Reader& reader, std::int64_t position,
+    format::TaggedReader& reader, std::int64_t position,
     const std::function<void(const records::SpectrumDescription&)>& on_description) {
     io::move_to_block(reader, position, "Spectrum index block");
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_SPECTRUM_INDEX_BLOCK);

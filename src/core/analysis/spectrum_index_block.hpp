@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 #include "records/spectrum_description.hpp"
 #include "structure/index_entries.hpp"
 
@@ -31,7 +31,7 @@ struct SpectrumIndexBlock {
 // origin leaves int64 saturates: the position lies outside any file either way.
 // `on_description`, when given, sees each description as soon as it is read, in index order.
 [[nodiscard]] SpectrumIndexBlock read_spectrum_index_block(
-    io::Reader& reader, std::int64_t position,
+    format::TaggedReader& reader, std::int64_t position,
     const std::function<void(const records::SpectrumDescription&)>& on_description = {});
 
 }  // namespace vesk::analysis

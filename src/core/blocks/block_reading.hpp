@@ -8,13 +8,13 @@
 
 #include "errors.hpp"
 #include "format/packed.hpp"
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 
 namespace vesk::blocks {
 
 // A stored point count. Counts are signed in the file; a negative one is refused here, before
 // it can become a negative byte count that moves the cursor backwards.
-[[nodiscard]] inline std::int64_t read_point_count(io::Reader& reader) {
+[[nodiscard]] inline std::int64_t read_point_count(format::TaggedReader& reader) {
     const std::int64_t n = reader.read_int32();
     if (n < 0) {
         throw FormatError("Number of points is not correct. Value = " + std::to_string(n));
@@ -28,20 +28,24 @@ namespace vesk::blocks {
 
 // Byte-planar arrays of n values at the cursor (n >= 0). The bytes are decoded before the
 // next read can move the window.
-inline void read_planar_int32(io::Reader& reader, std::int64_t n, std::vector<std::int32_t>& out) {
+inline void read_planar_int32(format::TaggedReader& reader, std::int64_t n,
+                              std::vector<std::int32_t>& out) {
     format::decode_planar_int32(reader.get_bytes(4 * n), n, out);
 }
 
-inline void read_planar_int64(io::Reader& reader, std::int64_t n, std::vector<std::int64_t>& out) {
+inline void read_planar_int64(format::TaggedReader& reader, std::int64_t n,
+                              std::vector<std::int64_t>& out) {
     format::decode_planar_int64(reader.get_bytes(8 * n), n, out);
 }
 
 // Raw little-endian float arrays of n values at the cursor.
-inline void read_float32_array(io::Reader& reader, std::int64_t n, std::vector<double>& out) {
+inline void read_float32_array(format::TaggedReader& reader, std::int64_t n,
+                               std::vector<double>& out) {
     format::unpack_float32(reader.get_bytes(4 * n), n, out);
 }
 
-inline void read_float64_array(io::Reader& reader, std::int64_t n, std::vector<double>& out) {
+inline void read_float64_array(format::TaggedReader& reader, std::int64_t n,
+                               std::vector<double>& out) {
     format::unpack_float64(reader.get_bytes(8 * n), n, out);
 }
 

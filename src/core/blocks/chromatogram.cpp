@@ -13,7 +13,7 @@ using format::Int128;
 using format::VeskSymbol;
 
 // n raw float32 retention times, then n raw float32 intensities.
-void read_plain_segment(io::Reader& reader, std::vector<Point>& res) {
+void read_plain_segment(format::TaggedReader& reader, std::vector<Point>& res) {
     const std::int64_t n = read_point_count(reader);
     Scratch& s = scratch();
     read_float32_array(reader, n, s.double_a);
@@ -47,7 +47,7 @@ constexpr EfficientLayout kLayouts[10] = {
 };
 
 // The decompressed block of an efficient segment: option, powers, count, the two arrays.
-void read_efficient_segment(io::Reader& reader, std::vector<Point>& res) {
+void read_efficient_segment(format::TaggedReader& reader, std::vector<Point>& res) {
     const std::int64_t option = reader.read_tiny_uint();
     if (option > 9) {
         throw_option_error("Chromatogram compression option", option);
@@ -145,7 +145,7 @@ void read_efficient_segment(io::Reader& reader, std::vector<Point>& res) {
 
 }  // namespace
 
-std::vector<Point> read_chromatogram(io::Reader& reader) {
+std::vector<Point> read_chromatogram(format::TaggedReader& reader) {
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_CHROMATOGRAM);
     const std::int64_t loop = reader.read_tiny_uint();
     std::vector<Point> res;
@@ -169,7 +169,7 @@ std::vector<Point> read_chromatogram(io::Reader& reader) {
     return res;
 }
 
-std::vector<Point> read_chromatogram_at(io::Reader& reader, std::int64_t position) {
+std::vector<Point> read_chromatogram_at(format::TaggedReader& reader, std::int64_t position) {
     io::move_to_block(reader, position, "Chromatogram");
     return read_chromatogram(reader);
 }

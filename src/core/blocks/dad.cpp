@@ -7,7 +7,7 @@ namespace vesk::blocks {
 
 using format::VeskSymbol;
 
-bool read_dad_intensities(io::Reader& reader, std::vector<double>& out) {
+bool read_dad_intensities(format::TaggedReader& reader, std::vector<double>& out) {
     const VeskSymbol symbol = reader.read_vesk_symbol();
     Scratch& s = scratch();
     bool integers = false;
@@ -55,7 +55,7 @@ bool read_dad_intensities(io::Reader& reader, std::vector<double>& out) {
     return integers;
 }
 
-void read_dad_block_intensities(io::Reader& reader, std::vector<double>& intensities) {
+void read_dad_block_intensities(format::TaggedReader& reader, std::vector<double>& intensities) {
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_SPECTRUM);
     const std::int64_t loop = reader.read_tiny_uint();
     intensities.clear();
@@ -64,7 +64,7 @@ void read_dad_block_intensities(io::Reader& reader, std::vector<double>& intensi
     }
 }
 
-void read_dad_spectrum(io::Reader& reader, std::span<const double> wavelengths,
+void read_dad_spectrum(format::TaggedReader& reader, std::span<const double> wavelengths,
                        std::vector<Point>& out) {
     std::vector<double>& intensities = scratch().double_b;
     read_dad_block_intensities(reader, intensities);
@@ -75,7 +75,8 @@ void read_dad_spectrum(io::Reader& reader, std::span<const double> wavelengths,
     reader.confirm_vesk_symbol(VeskSymbol::END_OF_SPECTRUM);
 }
 
-std::vector<Point> read_dad_spectrum(io::Reader& reader, std::span<const double> wavelengths) {
+std::vector<Point> read_dad_spectrum(format::TaggedReader& reader,
+                                     std::span<const double> wavelengths) {
     std::vector<Point> res;
     read_dad_spectrum(reader, wavelengths, res);
     return res;

@@ -136,7 +136,8 @@ struct AgilentTimes {
     Int128 total_val;  // t0 + min_diff * s_i over 2^31 points can pass 64 bits
     double operator()(std::size_t i) {
         if (i > 0) {
-            total_val += min_diff * static_cast<std::int64_t>(steps[i]);
+            // Both factors are int32 values, so their product fits in 64 bits.
+            total_val += static_cast<Int128>(min_diff * static_cast<std::int64_t>(steps[i]));
         }
         const double time = time_scale.wide(total_val);
         double val1 = c[0] * (time - c[1]);
@@ -166,7 +167,7 @@ struct Intensities {
     Planar64 wide_values;
     DecimalScale scale{0};
 
-    Intensities(io::Reader& reader, std::int64_t n, bool is_wide, bool is_scaled,
+    Intensities(format::TaggedReader& reader, std::int64_t n, bool is_wide, bool is_scaled,
                 std::int64_t power, std::vector<std::uint8_t>& keep)
         : wide(is_wide), scaled(is_scaled), scale(power) {
         if (wide) {
@@ -270,7 +271,7 @@ struct VectorZeroOps {
 }  // namespace
 
 template <typename Sink>
-void read_zstd_efficient_spectrum(io::Reader& reader, Sink& sink) {
+void read_zstd_efficient_spectrum(format::TaggedReader& reader, Sink& sink) {
     const std::int64_t option = reader.read_tiny_uint();
     if (option > 7) {
         throw_option_error(kSpectrumOption, option);
@@ -303,7 +304,7 @@ void read_zstd_efficient_spectrum(io::Reader& reader, Sink& sink) {
 }
 
 template <typename Sink>
-void read_efficient_mz_compressed_spectrum(io::Reader& reader, Sink& sink) {
+void read_efficient_mz_compressed_spectrum(format::TaggedReader& reader, Sink& sink) {
     const std::int64_t option = reader.read_tiny_uint();
     const bool scaled = option == 2 || option == 3;
     const std::int64_t power = scaled ? reader.read_tiny_uint() : 0;
@@ -321,7 +322,7 @@ void read_efficient_mz_compressed_spectrum(io::Reader& reader, Sink& sink) {
 }
 
 template <typename Sink>
-void read_efficient_sciex_spectrum(io::Reader& reader, Sink& sink) {
+void read_efficient_sciex_spectrum(format::TaggedReader& reader, Sink& sink) {
     const std::int64_t option = reader.read_tiny_uint();
     const bool scaled = option > 3 && option < 8;
     const std::int64_t power = scaled ? reader.read_tiny_uint() : 0;
@@ -368,7 +369,7 @@ void read_efficient_sciex_spectrum(io::Reader& reader, Sink& sink) {
 }
 
 template <typename Sink>
-void read_efficient_agilent_spectrum(io::Reader& reader, Sink& sink) {
+void read_efficient_agilent_spectrum(format::TaggedReader& reader, Sink& sink) {
     const std::int64_t option = reader.read_tiny_uint();
     const std::int64_t time_power = reader.read_tiny_uint();
     const std::int64_t intensity_power = reader.read_tiny_uint();
@@ -395,32 +396,35 @@ void read_efficient_agilent_spectrum(io::Reader& reader, Sink& sink) {
     emit(sink, n, mz, in);
 }
 
-#define VESK_INSTANTIATE_EFFICIENT(Sink)                                           \
-    template void read_zstd_efficient_spectrum<Sink>(io::Reader&, Sink&);          \
-    template void read_efficient_mz_compressed_spectrum<Sink>(io::Reader&, Sink&); \
-    template void read_efficient_sciex_spectrum<Sink>(io::Reader&, Sink&);         \
-    template void read_efficient_agilent_spectrum<Sink>(io::Reader&, Sink&);
+// A type argument cannot be parenthesised, as clang-tidy would have macro arguments.
+// NOLINTBEGIN(bugprone-macro-parentheses)
+#define VESK_INSTANTIATE_EFFICIENT(Sink)                                                     \
+    template void read_zstd_efficient_spectrum<Sink>(format::TaggedReader&, Sink&);          \
+    template void read_efficient_mz_compressed_spectrum<Sink>(format::TaggedReader&, Sink&); \
+    template void read_efficient_sciex_spectrum<Sink>(format::TaggedReader&, Sink&);         \
+    template void read_efficient_agilent_spectrum<Sink>(format::TaggedReader&, Sink&);
+// NOLINTEND(bugprone-macro-parentheses)
 VESK_INSTANTIATE_EFFICIENT(VectorSink)
 VESK_INSTANTIATE_EFFICIENT(GatherSink)
 VESK_INSTANTIATE_EFFICIENT(WindowSumSink)
 #undef VESK_INSTANTIATE_EFFICIENT
 
-void read_zstd_efficient_spectrum(io::Reader& reader, std::vector<Point>& out) {
+void read_zstd_efficient_spectrum(format::TaggedReader& reader, std::vector<Point>& out) {
     VectorSink sink(out);
     read_zstd_efficient_spectrum(reader, sink);
 }
 
-void read_efficient_mz_compressed_spectrum(io::Reader& reader, std::vector<Point>& out) {
+void read_efficient_mz_compressed_spectrum(format::TaggedReader& reader, std::vector<Point>& out) {
     VectorSink sink(out);
     read_efficient_mz_compressed_spectrum(reader, sink);
 }
 
-void read_efficient_sciex_spectrum(io::Reader& reader, std::vector<Point>& out) {
+void read_efficient_sciex_spectrum(format::TaggedReader& reader, std::vector<Point>& out) {
     VectorSink sink(out);
     read_efficient_sciex_spectrum(reader, sink);
 }
 
-void read_efficient_agilent_spectrum(io::Reader& reader, std::vector<Point>& out) {
+void read_efficient_agilent_spectrum(format::TaggedReader& reader, std::vector<Point>& out) {
     VectorSink sink(out);
     read_efficient_agilent_spectrum(reader, sink);
 }

@@ -9,24 +9,24 @@
 #include <vector>
 
 #include "format/points.hpp"
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 
 namespace vesk::blocks {
 
 template <typename Sink>
-void read_zstd_efficient_spectrum(io::Reader& reader, Sink& sink);
+void read_zstd_efficient_spectrum(format::TaggedReader& reader, Sink& sink);
 template <typename Sink>
-void read_efficient_mz_compressed_spectrum(io::Reader& reader, Sink& sink);
+void read_efficient_mz_compressed_spectrum(format::TaggedReader& reader, Sink& sink);
 template <typename Sink>
-void read_efficient_sciex_spectrum(io::Reader& reader, Sink& sink);
+void read_efficient_sciex_spectrum(format::TaggedReader& reader, Sink& sink);
 template <typename Sink>
-void read_efficient_agilent_spectrum(io::Reader& reader, Sink& sink);
+void read_efficient_agilent_spectrum(format::TaggedReader& reader, Sink& sink);
 
 // The same, appending every point to `out`.
-void read_zstd_efficient_spectrum(io::Reader& reader, std::vector<Point>& out);
-void read_efficient_mz_compressed_spectrum(io::Reader& reader, std::vector<Point>& out);
-void read_efficient_sciex_spectrum(io::Reader& reader, std::vector<Point>& out);
-void read_efficient_agilent_spectrum(io::Reader& reader, std::vector<Point>& out);
+void read_zstd_efficient_spectrum(format::TaggedReader& reader, std::vector<Point>& out);
+void read_efficient_mz_compressed_spectrum(format::TaggedReader& reader, std::vector<Point>& out);
+void read_efficient_sciex_spectrum(format::TaggedReader& reader, std::vector<Point>& out);
+void read_efficient_agilent_spectrum(format::TaggedReader& reader, std::vector<Point>& out);
 
 // (ca * (bin_index * resolution - t0))^2, one double rounding per operation in this order.
 [[nodiscard]] inline double sciex_mass(double bin_index, double ca, double t0, double resolution) {

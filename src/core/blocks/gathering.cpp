@@ -6,9 +6,11 @@
 
 namespace vesk::blocks {
 
+UnusableRange::~UnusableRange() = default;
+
 using format::VeskSymbol;
 
-void gather_spectrum(io::Reader& reader, RangeGatherer& gatherer) {
+void gather_spectrum(format::TaggedReader& reader, RangeGatherer& gatherer) {
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_SPECTRUM);
     const std::int64_t loop = reader.read_tiny_uint();
     GatherSink sink(gatherer);
@@ -22,7 +24,7 @@ void gather_spectrum(io::Reader& reader, RangeGatherer& gatherer) {
     reader.confirm_vesk_symbol(VeskSymbol::END_OF_SPECTRUM);
 }
 
-void gather_dad_spectrum(io::Reader& reader, std::span<const double> wavelengths,
+void gather_dad_spectrum(format::TaggedReader& reader, std::span<const double> wavelengths,
                          RangeGatherer& gatherer) {
     thread_local std::vector<double> intensities;
     read_dad_block_intensities(reader, intensities);

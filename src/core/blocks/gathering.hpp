@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "format/points.hpp"
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 
 namespace vesk::blocks {
 
@@ -27,6 +27,9 @@ struct RangeTarget {
 };
 
 struct UnusableRange {
+    explicit UnusableRange(std::size_t index) : index(index) {}
+    // Defined in gathering.cpp, so that the type_info lives in the core alone (see errors.hpp).
+    virtual ~UnusableRange();
     std::size_t index;
 };
 
@@ -103,11 +106,11 @@ class RangeGatherer {
 // Mass-spectrum block at the cursor: every segment's points are fed in stored order; after
 // the segment in which every range closed, returns at once (the rest of the block and its end
 // marker stay unread).
-void gather_spectrum(io::Reader& reader, RangeGatherer& gatherer);
+void gather_spectrum(format::TaggedReader& reader, RangeGatherer& gatherer);
 
 // DAD block at the cursor: all segments are read, then each wavelength is fed with its
 // intensity (0 beyond the last); an early stop leaves END_OF_SPECTRUM unread.
-void gather_dad_spectrum(io::Reader& reader, std::span<const double> wavelengths,
+void gather_dad_spectrum(format::TaggedReader& reader, std::span<const double> wavelengths,
                          RangeGatherer& gatherer);
 
 }  // namespace vesk::blocks

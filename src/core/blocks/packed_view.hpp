@@ -9,14 +9,15 @@
 
 #include "errors.hpp"
 #include "format/packed.hpp"
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 
 namespace vesk::blocks {
 
 // The next `size` bytes, valid until the decoder returns. Inside a decompressed block they are
 // the block's own bytes (a block does not move while it is open); in the file window a later
 // read may reload the window, so the bytes are copied into `keep`.
-[[nodiscard]] inline std::span<const std::uint8_t> take_bytes(io::Reader& reader, std::int64_t size,
+[[nodiscard]] inline std::span<const std::uint8_t> take_bytes(format::TaggedReader& reader,
+                                                              std::int64_t size,
                                                               std::vector<std::uint8_t>& keep) {
     const std::span<const std::uint8_t> bytes = reader.get_bytes(size);
     if (reader.in_block()) {
@@ -32,7 +33,7 @@ template <typename T, int Width>
 class PlanarView {
   public:
     PlanarView() = default;
-    PlanarView(io::Reader& reader, std::int64_t n, std::vector<std::uint8_t>& keep) {
+    PlanarView(format::TaggedReader& reader, std::int64_t n, std::vector<std::uint8_t>& keep) {
         const std::span<const std::uint8_t> bytes = take_bytes(reader, Width * n, keep);
         if (static_cast<std::uint64_t>(n) > bytes.size() / Width) {
             throw IndexError(IndexKind::kByte);
@@ -81,7 +82,7 @@ template <typename F>
 class FloatView {
   public:
     FloatView() = default;
-    FloatView(io::Reader& reader, std::int64_t n, std::vector<std::uint8_t>& keep) {
+    FloatView(format::TaggedReader& reader, std::int64_t n, std::vector<std::uint8_t>& keep) {
         const auto size = static_cast<std::int64_t>(sizeof(F)) * n;
         const std::span<const std::uint8_t> bytes = take_bytes(reader, size, keep);
         if (bytes.size() != static_cast<std::size_t>(size)) {

@@ -18,7 +18,7 @@ using format::VeskSymbol;
 // n, then n m/z values and n intensities, float32 or float64, handed to the sink as stored
 // (both arrays are taken first, so a short block fails before any point exists).
 template <typename Sink>
-void read_point_arrays(io::Reader& reader, bool doubles, Sink& sink) {
+void read_point_arrays(format::TaggedReader& reader, bool doubles, Sink& sink) {
     const std::int64_t n = read_point_count(reader);
     Scratch& s = scratch();
     if (doubles) {
@@ -34,7 +34,7 @@ void read_point_arrays(io::Reader& reader, bool doubles, Sink& sink) {
 
 // Segments 42 and 43: three coefficients, n, n raw int32 index steps, n float32 intensities;
 // the running index restarts at 0 in every segment.
-void read_index_segment(io::Reader& reader, bool sciex, std::vector<Point>& points) {
+void read_index_segment(format::TaggedReader& reader, bool sciex, std::vector<Point>& points) {
     const double a = reader.read_double();
     const double b = reader.read_double();
     const double c = reader.read_double();
@@ -66,7 +66,7 @@ void read_index_segment(io::Reader& reader, bool sciex, std::vector<Point>& poin
 }  // namespace
 
 template <typename Sink>
-bool read_spectrum_segment(io::Reader& reader, VeskSymbol symbol, Sink& sink) {
+bool read_spectrum_segment(format::TaggedReader& reader, VeskSymbol symbol, Sink& sink) {
     switch (symbol) {
         case VeskSymbol::SPECTRUM_NO_COMPRESSION:
             read_point_arrays(reader, false, sink);
@@ -111,11 +111,12 @@ bool read_spectrum_segment(io::Reader& reader, VeskSymbol symbol, Sink& sink) {
     return !sink.stopped();
 }
 
-template bool read_spectrum_segment<VectorSink>(io::Reader&, VeskSymbol, VectorSink&);
-template bool read_spectrum_segment<GatherSink>(io::Reader&, VeskSymbol, GatherSink&);
-template bool read_spectrum_segment<WindowSumSink>(io::Reader&, VeskSymbol, WindowSumSink&);
+template bool read_spectrum_segment<VectorSink>(format::TaggedReader&, VeskSymbol, VectorSink&);
+template bool read_spectrum_segment<GatherSink>(format::TaggedReader&, VeskSymbol, GatherSink&);
+template bool read_spectrum_segment<WindowSumSink>(format::TaggedReader&, VeskSymbol,
+                                                   WindowSumSink&);
 
-void read_spectrum(io::Reader& reader, std::vector<Point>& out) {
+void read_spectrum(format::TaggedReader& reader, std::vector<Point>& out) {
     out.clear();
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_SPECTRUM);
     const std::int64_t loop = reader.read_tiny_uint();
@@ -126,7 +127,7 @@ void read_spectrum(io::Reader& reader, std::vector<Point>& out) {
     reader.confirm_vesk_symbol(VeskSymbol::END_OF_SPECTRUM);
 }
 
-std::vector<Point> read_spectrum(io::Reader& reader) {
+std::vector<Point> read_spectrum(format::TaggedReader& reader) {
     std::vector<Point> res;
     read_spectrum(reader, res);
     return res;

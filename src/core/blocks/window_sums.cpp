@@ -4,7 +4,7 @@
 
 namespace vesk::blocks {
 
-void sum_windows(io::Reader& reader, WindowSumSink& sink) {
+void sum_windows(format::TaggedReader& reader, WindowSumSink& sink) {
     using format::VeskSymbol;
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_SPECTRUM);
     const std::int64_t loop = reader.read_tiny_uint();

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "format/points.hpp"
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 
 namespace vesk::blocks {
 
@@ -200,6 +200,6 @@ class WindowSumSink {
 // Sums the spectrum block at the cursor into the sink's windows: every segment is read and the
 // end marker confirmed (so a damaged block fails as its decoding would), while the points of a
 // segment are computed only until every window has ended.
-void sum_windows(io::Reader& reader, WindowSumSink& sink);
+void sum_windows(format::TaggedReader& reader, WindowSumSink& sink);
 
 }  // namespace vesk::blocks

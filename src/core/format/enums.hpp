@@ -84,7 +84,7 @@ struct EnumMember {
     X(NEUTRAL_GAIN, 3)
 // clang-format on
 
-#define VESK_ENUMERATOR(name, value) name = value,
+#define VESK_ENUMERATOR(name, value) name = (value),
 // Marker symbols and block encodings of the file.
 enum class VeskSymbol : std::uint16_t { VESK_SYMBOLS(VESK_ENUMERATOR) };
 enum class DetectorType : std::uint8_t { VESK_DETECTOR_TYPES(VESK_ENUMERATOR) };

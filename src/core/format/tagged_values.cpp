@@ -5,7 +5,6 @@
 #include "errors.hpp"
 #include "format/datetime.hpp"
 #include "format/text_check.hpp"
-#include "io/reader.hpp"
 #include "io/saturating.hpp"
 
 namespace vesk::format {
@@ -30,18 +29,10 @@ constexpr const char* kStringError = "String could not be read [Position: {Absol
 
 }  // namespace
 
-io::Reader& TaggedValues::reader() {
-    return static_cast<io::Reader&>(*this);
-}
-
-const io::Reader& TaggedValues::reader() const {
-    return static_cast<const io::Reader&>(*this);
-}
-
 // ---- scalar values and marker symbols
 
-std::int64_t TaggedValues::read_twelve_bit() {
-    const std::span<const std::uint8_t> two = reader().get_bytes(2);
+std::int64_t TaggedReader::read_twelve_bit() {
+    const std::span<const std::uint8_t> two = get_bytes(2);
     // The converter indexes both bytes; a missing second byte is the interpreter's IndexError.
     if (two.size() < 2) {
         throw IndexError(IndexKind::kByte);
@@ -49,34 +40,32 @@ std::int64_t TaggedValues::read_twelve_bit() {
     return (static_cast<std::int64_t>(two[0] & 0x0F) << 8) | two[1];
 }
 
-VeskSymbol TaggedValues::read_vesk_symbol() {
-    io::Reader& r = reader();
-    r.ensure_buffer(2);
-    if ((r.peek_lead_byte() & 0xF0) != 0x80) {
+VeskSymbol TaggedReader::read_vesk_symbol() {
+    ensure_buffer(2);
+    if ((peek_lead_byte() & 0xF0) != 0x80) {
         throw FormatError("Vesk symbol could not be read");
     }
     return to_vesk_symbol(read_twelve_bit());
 }
 
-void TaggedValues::confirm_vesk_symbol(std::optional<VeskSymbol> expected) {
+void TaggedReader::confirm_vesk_symbol(std::optional<VeskSymbol> expected) {
     if (read_vesk_symbol() != expected) {
         throw FormatError("Vesk symbol error");
     }
 }
 
-bool TaggedValues::is_tiny_uint() const {
-    const std::uint8_t b = reader().peek_lead_byte();
+bool TaggedReader::is_tiny_uint() const {
+    const std::uint8_t b = peek_lead_byte();
     return (b & 0xC0) == 0 && (b & 0xF8) != 0x38;
 }
 
-bool TaggedValues::read_bool() {
-    io::Reader& r = reader();
-    r.ensure_buffer(1);
-    const std::uint8_t b = r.peek_lead_byte();
+bool TaggedReader::read_bool() {
+    ensure_buffer(1);
+    const std::uint8_t b = peek_lead_byte();
     if ((b & 0xF8) != 0x38) {
         throw FormatError("Boolean could not be read");
     }
-    r.advance(1);
+    advance(1);
     switch (b & 7) {
         case 7:
             return true;
@@ -87,84 +76,80 @@ bool TaggedValues::read_bool() {
     }
 }
 
-std::int64_t TaggedValues::read_tiny_uint() {
-    io::Reader& r = reader();
-    r.ensure_buffer(1);
-    const std::uint8_t b = r.peek_lead_byte();
+std::int64_t TaggedReader::read_tiny_uint() {
+    ensure_buffer(1);
+    const std::uint8_t b = peek_lead_byte();
     if ((b & 0xC0) != 0) {
         throw FormatError("TinyUInt could not be read");
     }
-    r.advance(1);
+    advance(1);
     return b & 0x3F;
 }
 
-std::int64_t TaggedValues::read_mini_uint() {
-    io::Reader& r = reader();
-    r.ensure_buffer(2);
+std::int64_t TaggedReader::read_mini_uint() {
+    ensure_buffer(2);
     // Only bits 7 and 4 are tested, so 0xB0-0xBF, 0xD0-0xDF and 0xF0-0xFF read as mini uints
     // too; files rely on nothing else.
-    if ((r.peek_lead_byte() & 0x90) != 0x90) {
+    if ((peek_lead_byte() & 0x90) != 0x90) {
         throw FormatError("MiniUInt could not be read");
     }
     return read_twelve_bit();
 }
 
-std::span<const std::uint8_t> TaggedValues::read_fixed(std::uint8_t lead, std::int64_t width,
+std::span<const std::uint8_t> TaggedReader::read_fixed(std::uint8_t lead, std::int64_t width,
                                                        const char* message) {
-    io::Reader& r = reader();
-    r.ensure_buffer(1 + width);
-    if (r.peek_lead_byte() != lead) {
+    ensure_buffer(1 + width);
+    if (peek_lead_byte() != lead) {
         throw FormatError(message);
     }
-    r.advance(1);
-    return r.get_bytes(width);
+    advance(1);
+    return get_bytes(width);
 }
 
-std::int16_t TaggedValues::read_int16() {
+std::int16_t TaggedReader::read_int16() {
     return static_cast<std::int16_t>(
         little_endian_signed(read_fixed(lead::kInt16, 2, "Int16 could not be read")));
 }
 
-std::uint16_t TaggedValues::read_uint16() {
+std::uint16_t TaggedReader::read_uint16() {
     return static_cast<std::uint16_t>(
         little_endian(read_fixed(lead::kUInt16, 2, "UInt16 could not be read")));
 }
 
-std::int32_t TaggedValues::read_int32() {
+std::int32_t TaggedReader::read_int32() {
     return static_cast<std::int32_t>(
         little_endian_signed(read_fixed(lead::kInt32, 4, "Int32 could not be read")));
 }
 
-std::uint32_t TaggedValues::read_uint32() {
+std::uint32_t TaggedReader::read_uint32() {
     return static_cast<std::uint32_t>(
         little_endian(read_fixed(lead::kUInt32, 4, "UInt32 could not be read")));
 }
 
-std::uint32_t TaggedValues::read_uint16_or_32() {
-    io::Reader& r = reader();
-    r.ensure_buffer(3);
-    const std::uint8_t b = r.peek_lead_byte();
+std::uint32_t TaggedReader::read_uint16_or_32() {
+    ensure_buffer(3);
+    const std::uint8_t b = peek_lead_byte();
     if (b == lead::kUInt16) {
-        r.advance(1);
-        return static_cast<std::uint32_t>(little_endian(r.get_bytes(2)));
+        advance(1);
+        return static_cast<std::uint32_t>(little_endian(get_bytes(2)));
     }
     if (b == lead::kUInt32) {
-        r.advance(1);
-        r.ensure_buffer(4);
-        return static_cast<std::uint32_t>(little_endian(r.get_bytes(4)));
+        advance(1);
+        ensure_buffer(4);
+        return static_cast<std::uint32_t>(little_endian(get_bytes(4)));
     }
     throw FormatError("UInt16/UInt32 could not be read");
 }
 
-std::int64_t TaggedValues::read_int64() {
+std::int64_t TaggedReader::read_int64() {
     return little_endian_signed(read_fixed(lead::kInt64, 8, "Int64 could not be read"));
 }
 
-std::uint64_t TaggedValues::read_uint64() {
+std::uint64_t TaggedReader::read_uint64() {
     return little_endian(read_fixed(lead::kUInt64, 8, "UInt64 could not be read"));
 }
 
-double TaggedValues::read_single() {
+double TaggedReader::read_single() {
     const std::span<const std::uint8_t> d =
         read_fixed(lead::kSingle, 4, "Single could not be read");
     if (d.size() != 4) {
@@ -173,7 +158,7 @@ double TaggedValues::read_single() {
     return widen_float(d);
 }
 
-double TaggedValues::read_double() {
+double TaggedReader::read_double() {
     const std::span<const std::uint8_t> d =
         read_fixed(lead::kDouble, 8, "Double could not be read");
     if (d.size() != 8) {
@@ -186,33 +171,32 @@ double TaggedValues::read_double() {
 
 // ---- strings
 
-std::string TaggedValues::read_string() {
-    io::Reader& r = reader();
-    r.ensure_buffer(6);
-    const std::uint8_t b = r.peek_lead_byte();
+std::string TaggedReader::read_string() {
+    ensure_buffer(6);
+    const std::uint8_t b = peek_lead_byte();
     std::int64_t length = 0;
     if ((b & 0xC0) == 0x40) {
         length = b & 0x3F;
-        r.advance(1);
+        advance(1);
     } else if ((b & 0xF0) == 0xA0) {
-        const std::span<const std::uint8_t> header = r.get_bytes(2);
+        const std::span<const std::uint8_t> header = get_bytes(2);
         if (header.size() < 2) {
             throw IndexError(IndexKind::kByte);
         }
         length = (static_cast<std::int64_t>(header[0] & 0x07) << 8) | header[1];
-    } else if ((b & 0xF0) == 0xB0) {
+    } else if ((b & 0xF0) == 0xB0) {  // NOLINT(bugprone-branch-clone): one case per lead kind
         throw FormatError(kStringError);
     } else if ((b & 0xCA) == 0xC8) {
-        r.advance(1);
-        length = static_cast<std::int64_t>(little_endian(r.get_bytes(2)));
+        advance(1);
+        length = static_cast<std::int64_t>(little_endian(get_bytes(2)));
     } else if ((b & 0xCA) == 0xCA) {
-        r.advance(1);
-        length = static_cast<std::int64_t>(little_endian(r.get_bytes(4)));
+        advance(1);
+        length = static_cast<std::int64_t>(little_endian(get_bytes(4)));
     } else {
         throw FormatError(kStringError);
     }
     bool utf8 = false;
-    if ((b & 0xC0) == 0x40) {
+    if ((b & 0xC0) == 0x40) {  // NOLINT(bugprone-branch-clone): one case per lead kind
         utf8 = false;
     } else if ((b & 0xF0) == 0xA0) {
         utf8 = (b & 0x08) != 0;
@@ -223,7 +207,7 @@ std::string TaggedValues::read_string() {
     } else {
         throw FormatError(kStringError);  // 0xCC-0xCF and their aliases, after the header
     }
-    const std::span<const std::uint8_t> text = r.get_bytes(length);
+    const std::span<const std::uint8_t> text = get_bytes(length);
     check_text(text, utf8 ? TextEncoding::kUtf8 : TextEncoding::kAscii);
     return std::string(text.begin(), text.end());
 }
@@ -231,13 +215,12 @@ std::string TaggedValues::read_string() {
 // ---- segmented arrays
 
 template <typename T, std::int64_t Width, typename Decode>
-std::vector<T> TaggedValues::read_segmented(std::uint8_t lead, Decode decode) {
-    io::Reader& r = reader();
-    r.ensure_buffer(1);
-    if (r.peek_lead_byte() != lead) {
+std::vector<T> TaggedReader::read_segmented(std::uint8_t lead, Decode decode) {
+    ensure_buffer(1);
+    if (peek_lead_byte() != lead) {
         throw FormatError("Collection could not be read");
     }
-    r.advance(1);
+    advance(1);
     const std::int64_t segments = read_tiny_uint();
     std::vector<T> out;
     for (std::int64_t s = 0; s < segments; ++s) {
@@ -251,7 +234,7 @@ std::vector<T> TaggedValues::read_segmented(std::uint8_t lead, Decode decode) {
             continue;
         }
         const std::int64_t bytes = count * Width;
-        const std::span<const std::uint8_t> segment = r.bytes_at_cursor(bytes);
+        const std::span<const std::uint8_t> segment = bytes_at_cursor(bytes);
         if (!segment.empty()) {
             // The whole segment is in the buffer: value-by-value reads would reload nothing.
             const std::uint8_t* p = segment.data();
@@ -259,16 +242,16 @@ std::vector<T> TaggedValues::read_segmented(std::uint8_t lead, Decode decode) {
             for (std::int64_t i = 0; i < count; ++i) {
                 out.push_back(decode(std::span<const std::uint8_t>(p + i * Width, Width)));
             }
-            r.advance(bytes);
+            advance(bytes);
             continue;
         }
         for (std::int64_t i = 0; i < count; ++i) {
-            const std::span<const std::uint8_t> value = r.get_bytes(Width);
+            const std::span<const std::uint8_t> value = get_bytes(Width);
             // A damaged count can claim far more values than the data holds. Past the end of
             // the data every further value would be empty, so stop instead of producing an
             // unbounded run of them.
             if (value.empty() &&
-                r.local_position() - Width >= static_cast<std::int64_t>(r.buffer().size())) {
+                local_position() - Width >= static_cast<std::int64_t>(buffer().size())) {
                 throw FormatError("Collection could not be read");
             }
             out.push_back(decode(value));
@@ -277,18 +260,18 @@ std::vector<T> TaggedValues::read_segmented(std::uint8_t lead, Decode decode) {
     return out;
 }
 
-std::vector<std::int32_t> TaggedValues::read_int32_array() {
+std::vector<std::int32_t> TaggedReader::read_int32_array() {
     return read_segmented<std::int32_t, 4>(0xE2, [](std::span<const std::uint8_t> d) {
         return static_cast<std::int32_t>(little_endian_signed(d));
     });
 }
 
-std::vector<std::int64_t> TaggedValues::read_int64_array() {
+std::vector<std::int64_t> TaggedReader::read_int64_array() {
     return read_segmented<std::int64_t, 8>(
         0xE4, [](std::span<const std::uint8_t> d) { return little_endian_signed(d); });
 }
 
-std::vector<double> TaggedValues::read_single_array() {
+std::vector<double> TaggedReader::read_single_array() {
     return read_segmented<double, 4>(0xE6, [](std::span<const std::uint8_t> d) {
         if (d.size() != 4) {
             throw UnpackSizeError(4);
@@ -297,27 +280,25 @@ std::vector<double> TaggedValues::read_single_array() {
     });
 }
 
-std::uint64_t TaggedValues::read_datetime_ticks() {
-    io::Reader& r = reader();
-    r.ensure_buffer(9);
-    if (r.peek_lead_byte() != 0xD3) {
+std::uint64_t TaggedReader::read_datetime_ticks() {
+    ensure_buffer(9);
+    if (peek_lead_byte() != 0xD3) {
         throw FormatError("DateTime could not be read");
     }
-    r.advance(1);
-    return little_endian(r.get_bytes(8));
+    advance(1);
+    return little_endian(get_bytes(8));
 }
 
 // ---- skipping
 
-void TaggedValues::skip_object() {
-    io::Reader& r = reader();
-    const std::uint8_t b = r.peek_lead_byte();
+void TaggedReader::skip_object() {
+    const std::uint8_t b = peek_lead_byte();
     constexpr const char* kUnknown = "UnpackData: Unknown data type";
     if ((b & 0xE0) != 0xE0) {
         if ((b & 0x80) == 0) {
-            r.advance(1);
+            advance(1);
             if ((b & 0xC0) != 0) {
-                (void)r.get_bytes(b & 0x3F);  // the short text is passed over, not decoded
+                (void)get_bytes(b & 0x3F);  // the short text is passed over, not decoded
             }
         } else if ((b & 0xC0) == 0x80) {
             if ((b & 0xE0) == 0x80) {
@@ -373,28 +354,27 @@ void TaggedValues::skip_object() {
     }
 }
 
-void TaggedValues::skip_collection() {
-    reader().advance(1);
+void TaggedReader::skip_collection() {
+    advance(1);
     const std::int64_t segments = read_tiny_uint();
     for (std::int64_t s = 0; s < segments; ++s) {
         const std::int32_t length = read_int32();
         if (length > 0) {
-            (void)reader().get_bytes(length);
+            (void)get_bytes(length);
         }
     }
 }
 
 // ---- compressed sub-buffers and untagged floats
 
-void TaggedValues::set_decompressed_buffer() {
-    io::Reader& r = reader();
+void TaggedReader::set_decompressed_buffer() {
     const std::int32_t frame_size = read_int32();
-    r.open_block(r.get_bytes(frame_size));
+    open_block(get_bytes(frame_size));
 }
 
-std::vector<double> TaggedValues::read_float_array(std::int64_t size) {
+std::vector<double> TaggedReader::read_float_array(std::int64_t size) {
     const std::int64_t bytes = io::mul_sat(4, size);
-    const std::span<const std::uint8_t> data = reader().get_bytes(bytes);
+    const std::span<const std::uint8_t> data = get_bytes(bytes);
     std::vector<double> out;
     if (size <= 0) {
         return out;  // the format "<" with no item unpacks nothing from nothing

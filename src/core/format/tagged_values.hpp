@@ -1,7 +1,9 @@
 // The tagged values of the format: each value starts with a lead byte that names its type (and
 // for the short forms holds the value itself), followed by its little-endian bytes. Read at
-// the cursor of a reader (io/reader.hpp), which is the one class built on this one: the readers
-// below are its members, so decoders call reader.read_int32().
+// the cursor of the windowed reader (io/reader.hpp): TaggedReader is that cursor with the
+// grammar on top, so decoders call reader.read_int32(). The grammar knows the cursor, never
+// the other way round, and calls the cursor's inline members directly: on the hot path they
+// inline into every read.
 //
 // A refused lead byte throws FormatError with the type's message and consumes nothing; a value
 // cut short by the end of the data is decoded from the bytes there are, as the format's own
@@ -16,10 +18,7 @@
 #include <vector>
 
 #include "format/enums.hpp"
-
-namespace vesk::io {
-class Reader;
-}
+#include "io/reader.hpp"
 
 namespace vesk::format {
 
@@ -53,8 +52,10 @@ inline constexpr std::uint8_t kTrue = 0x3F;
     return static_cast<double>(f);
 }
 
-class TaggedValues {
+class TaggedReader : public io::Reader {
   public:
+    using io::Reader::Reader;
+
     // ---- scalar values and marker symbols
     [[nodiscard]] VeskSymbol read_vesk_symbol();
     // Reads a symbol and refuses it unless it is `expected`; no symbol equals nullopt (what a
@@ -96,11 +97,6 @@ class TaggedValues {
     [[nodiscard]] std::vector<double> read_float_array(std::int64_t size);
 
   private:
-    friend class io::Reader;
-    TaggedValues() = default;
-
-    [[nodiscard]] io::Reader& reader();
-    [[nodiscard]] const io::Reader& reader() const;
     [[nodiscard]] std::int64_t read_twelve_bit();
     [[nodiscard]] std::span<const std::uint8_t> read_fixed(std::uint8_t lead, std::int64_t width,
                                                            const char* message);

@@ -6,6 +6,8 @@
 
 namespace vesk::io {
 
+ByteSource::~ByteSource() = default;
+
 void ByteSource::read_at(std::int64_t position, std::int64_t count, ByteBuffer& out) {
     out.clear();
     append_at(position, count, out);

@@ -13,7 +13,8 @@ namespace vesk::io {
 
 class ByteSource {
   public:
-    virtual ~ByteSource() = default;
+    // Defined in byte_source.cpp: the class's vtable and type_info live in the core alone.
+    virtual ~ByteSource();
     ByteSource(const ByteSource&) = delete;
     ByteSource& operator=(const ByteSource&) = delete;
 

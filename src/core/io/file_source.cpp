@@ -33,7 +33,7 @@ FileSource::Opened FileSource::open(const std::string& path) {
     return {fd, static_cast<std::int64_t>(st.st_size)};
 }
 
-FileSource::FileSource(std::string path) : FileSource(path, open(path)) {}
+FileSource::FileSource(const std::string& path) : FileSource(path, open(path)) {}
 
 FileSource::FileSource(std::string path, Opened opened)
     : ByteSource(std::move(path), opened.size), fd_(opened.fd) {}
@@ -48,8 +48,9 @@ FileSource::FileSource(FileSource&& other) noexcept
 FileSource& FileSource::operator=(FileSource&& other) noexcept {
     if (this != &other) {
         close();
+        const int fd = std::exchange(other.fd_, -1);
         ByteSource::operator=(std::move(other));
-        fd_ = std::exchange(other.fd_, -1);
+        fd_ = fd;
     }
     return *this;
 }

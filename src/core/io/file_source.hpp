@@ -12,7 +12,7 @@ class FileSource final : public ByteSource {
   public:
     // Opens `path` for reading; throws OsError (errno, path) when it cannot be opened, and also
     // for a directory (EISDIR), as Python's open() does.
-    explicit FileSource(std::string path);
+    explicit FileSource(const std::string& path);
     ~FileSource() override;
     FileSource(FileSource&& other) noexcept;
     FileSource& operator=(FileSource&& other) noexcept;

@@ -1,7 +1,7 @@
 // The positioned, windowed cursor over the bytes of one Vesk file, read through a ByteSource
 // (a file, or bytes in memory). Everything the decoders and record readers take from a file
-// goes through here; the tagged values of the format are read on top of it
-// (format/tagged_values.hpp).
+// goes through here. It knows bytes only: the tagged values of the format are read by
+// format::TaggedReader (format/tagged_values.hpp), this cursor with the grammar on top.
 //
 // Window state: the buffer holds source bytes; buffer[i] is the byte at origin + i.
 // Block state: the buffer holds one decompressed Zstandard frame; the origin keeps its old
@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "errors.hpp"
-#include "format/tagged_values.hpp"
 #include "io/byte_buffer.hpp"
 #include "io/byte_source.hpp"
 #include "io/saturating.hpp"
@@ -36,7 +35,7 @@
 
 namespace vesk::io {
 
-class Reader : public format::TaggedValues {
+class Reader {
   public:
     static constexpr std::int64_t kDefaultBufferSize = 262144;
     // A repositioning inside the window needs more than this many bytes of the window left.

@@ -40,7 +40,7 @@ bool same_nested(const std::shared_ptr<Record>& a, const std::shared_ptr<Record>
 
 }  // namespace
 
-void VendorSpecificAdditionalCondition::read(io::Reader& reader) {
+void VendorSpecificAdditionalCondition::read(format::TaggedReader& reader) {
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_ADDITIONAL_CONDITION);
     read_properties(reader, [&](std::int64_t id) {
         switch (id) {
@@ -63,7 +63,7 @@ void VendorSpecificAdditionalCondition::read(io::Reader& reader) {
     reader.confirm_vesk_symbol(VeskSymbol::END_OF_ADDITIONAL_CONDITION);
 }
 
-void TripleQScanCondition::read(io::Reader& reader) {
+void TripleQScanCondition::read(format::TaggedReader& reader) {
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_ADDITIONAL_CONDITION);
     read_properties(reader, [&](std::int64_t id) {
         switch (id) {
@@ -86,7 +86,7 @@ void TripleQScanCondition::read(io::Reader& reader) {
     reader.confirm_vesk_symbol(VeskSymbol::END_OF_ADDITIONAL_CONDITION);
 }
 
-void AcquisitionCoreCondition::read(io::Reader& reader) {
+void AcquisitionCoreCondition::read(format::TaggedReader& reader) {
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_ACQUISITION_CONDITION);
     read_properties(reader, [&](std::int64_t id) {
         switch (id) {
@@ -125,7 +125,7 @@ void AcquisitionCoreCondition::read(io::Reader& reader) {
     reader.confirm_vesk_symbol(VeskSymbol::END_OF_ACQUISITION_CONDITION);
 }
 
-void AcquisitionCondition::read(io::Reader& reader) {
+void AcquisitionCondition::read(format::TaggedReader& reader) {
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_ACQUISITION_CONDITION);
     read_properties(reader, [&](std::int64_t id) {
         switch (id) {

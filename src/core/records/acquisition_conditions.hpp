@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 #include "records/range_value.hpp"
 
 namespace vesk::records {
@@ -21,7 +21,7 @@ struct VendorSpecificAdditionalCondition {
     std::optional<double> cone_voltage;
     std::optional<std::string> scan_info_string;  // not part of equality
 
-    void read(io::Reader& reader);
+    void read(format::TaggedReader& reader);
 };
 
 struct TripleQScanCondition {
@@ -30,7 +30,7 @@ struct TripleQScanCondition {
     std::optional<RangeValue> q1_range;
     std::optional<RangeValue> q3_range;
 
-    void read(io::Reader& reader);
+    void read(format::TaggedReader& reader);
 };
 
 struct AcquisitionCoreCondition {
@@ -42,7 +42,7 @@ struct AcquisitionCoreCondition {
     std::shared_ptr<VendorSpecificAdditionalCondition> vendor_specific_additional_condition;
     std::shared_ptr<TripleQScanCondition> triple_q_scan_condition;
 
-    void read(io::Reader& reader);
+    void read(format::TaggedReader& reader);
 };
 
 struct AcquisitionCondition {
@@ -55,7 +55,7 @@ struct AcquisitionCondition {
     std::shared_ptr<AcquisitionCoreCondition> internal_acquisition_core_condition;
     std::optional<std::size_t> linked_core_index;
 
-    void read(io::Reader& reader);
+    void read(format::TaggedReader& reader);
 };
 
 // Field-by-field equality as the records define it: every field but the scan info string,

@@ -12,7 +12,7 @@ using format::VeskSymbol;
 // A stored count followed by that many condition records. The count is not trusted for an
 // allocation: a count beyond the data ends at the first record that is not there.
 template <typename Condition>
-std::vector<std::shared_ptr<Condition>> read_condition_list(io::Reader& reader) {
+std::vector<std::shared_ptr<Condition>> read_condition_list(format::TaggedReader& reader) {
     const std::int32_t count = reader.read_int32();
     std::vector<std::shared_ptr<Condition>> list;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -35,7 +35,7 @@ std::size_t list_index(std::int64_t k, std::size_t length) {
 
 }  // namespace
 
-void QualDescription::read(io::Reader& reader) {
+void QualDescription::read(format::TaggedReader& reader) {
     read_properties(reader, [&](std::int64_t id) {
         switch (id) {
             case 1:
@@ -70,7 +70,7 @@ void QualDescription::read(io::Reader& reader) {
     }
 }
 
-void QuanDescription::read(io::Reader& reader) {
+void QuanDescription::read(format::TaggedReader& reader) {
     const FormatVersion version = reader_version(reader);
     if (version.major == 3 && version.minor <= 5) {
         (void)reader.read_bool();
@@ -128,7 +128,7 @@ void QuanDescription::read(io::Reader& reader) {
     }
 }
 
-void FunctionDescription::read(io::Reader& reader) {
+void FunctionDescription::read(format::TaggedReader& reader) {
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_FUNCTION_DESCRIPTION);
     is_qual = reader.read_bool();
     if (*is_qual) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 #include "records/acquisition_conditions.hpp"
 #include "records/supplemental_properties.hpp"
 
@@ -25,7 +25,7 @@ struct QualDescription {
 
     // The properties at the cursor (no markers of its own), then the link of every condition
     // to its core condition when both lists were stored.
-    void read(io::Reader& reader);
+    void read(format::TaggedReader& reader);
 };
 
 struct QuanDescription {
@@ -45,7 +45,7 @@ struct QuanDescription {
     SupplementalProperties supplemental_properties;
 
     // Files of format 3.0 to 3.5 carry one more bool in front, read and dropped.
-    void read(io::Reader& reader);
+    void read(format::TaggedReader& reader);
 };
 
 struct FunctionDescription {
@@ -54,7 +54,7 @@ struct FunctionDescription {
     std::shared_ptr<QualDescription> qual_description;
     std::shared_ptr<QuanDescription> quan_description;
 
-    void read(io::Reader& reader);
+    void read(format::TaggedReader& reader);
 };
 
 }  // namespace vesk::records

@@ -6,7 +6,7 @@
 
 namespace vesk::records {
 
-void MeasurementDescription::read(io::Reader& reader) {
+void MeasurementDescription::read(format::TaggedReader& reader) {
     using format::VeskSymbol;
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_MEASUREMENT_DESCRIPTION);
     hash = reader.read_string();

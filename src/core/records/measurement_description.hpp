@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 #include "records/supplemental_properties.hpp"
 
 namespace vesk::records {
@@ -30,7 +30,7 @@ struct MeasurementDescription {
     // Reads one record at the cursor (its begin marker) and leaves the cursor after its end
     // marker. Fields read before a failure keep their values. A date-time whose tick count has
     // no calendar date fails where it is read, as its conversion would.
-    void read(io::Reader& reader);
+    void read(format::TaggedReader& reader);
 };
 
 }  // namespace vesk::records

@@ -15,7 +15,6 @@
 
 #include "format/enums.hpp"
 #include "format/tagged_values.hpp"
-#include "io/reader.hpp"
 #include "records/range_value.hpp"
 
 namespace vesk::records {
@@ -33,11 +32,11 @@ namespace vesk::records {
 
 class RecordCursor {
   public:
-    explicit RecordCursor(io::Reader& reader) : reader_(reader) { take(); }
+    explicit RecordCursor(format::TaggedReader& reader) : reader_(reader) { take(); }
 
     // The reader, for what needs no cursor position (the format version). Call finish() before
     // anything that reads or moves it.
-    [[nodiscard]] const io::Reader& reader() const { return reader_; }
+    [[nodiscard]] const format::TaggedReader& reader() const { return reader_; }
 
     // Any other read, done by the reader at the cursor's position.
     template <typename Read>
@@ -63,7 +62,7 @@ class RecordCursor {
             pos_ += 2;
             return;
         }
-        by_reader([symbol](io::Reader& r) {
+        by_reader([symbol](format::TaggedReader& r) {
             r.confirm_vesk_symbol(symbol);
             return 0;
         });
@@ -73,13 +72,13 @@ class RecordCursor {
         if (fast_ && pos_ < data_.size()) {
             return data_[pos_] < 0x38;
         }
-        return by_reader([](io::Reader& r) { return r.is_tiny_uint(); });
+        return by_reader([](format::TaggedReader& r) { return r.is_tiny_uint(); });
     }
     [[nodiscard]] std::int64_t read_tiny_uint() {
         if (fast_ && pos_ < data_.size() && data_[pos_] < 0x40) {
             return data_[pos_++];
         }
-        return by_reader([](io::Reader& r) { return r.read_tiny_uint(); });
+        return by_reader([](format::TaggedReader& r) { return r.read_tiny_uint(); });
     }
     // A tiny uint that must be a value of `cls`; `tiny_values` is tiny_values_of(cls).
     [[nodiscard]] std::int64_t read_enum(const format::EnumClass& cls, std::uint64_t tiny_values) {
@@ -87,35 +86,36 @@ class RecordCursor {
             ((tiny_values >> data_[pos_]) & 1U) != 0) {
             return data_[pos_++];
         }
-        return by_reader(
-            [&cls](io::Reader& r) { return format::check_enum_value(cls, r.read_tiny_uint()); });
+        return by_reader([&cls](format::TaggedReader& r) {
+            return format::check_enum_value(cls, r.read_tiny_uint());
+        });
     }
     [[nodiscard]] bool read_bool() {
         if (fast_ && pos_ < data_.size() &&
             (data_[pos_] == format::lead::kFalse || data_[pos_] == format::lead::kTrue)) {
             return data_[pos_++] == format::lead::kTrue;
         }
-        return by_reader([](io::Reader& r) { return r.read_bool(); });
+        return by_reader([](format::TaggedReader& r) { return r.read_bool(); });
     }
     [[nodiscard]] std::uint16_t read_uint16() {
         if (const std::uint8_t* p = fixed(format::lead::kUInt16, 2)) {
             return static_cast<std::uint16_t>(format::little_endian({p, 2}));
         }
-        return by_reader([](io::Reader& r) { return r.read_uint16(); });
+        return by_reader([](format::TaggedReader& r) { return r.read_uint16(); });
     }
     [[nodiscard]] std::int32_t read_int32() {
         if (const std::uint8_t* p = fixed(format::lead::kInt32, 4)) {
             return static_cast<std::int32_t>(
                 static_cast<std::uint32_t>(format::little_endian({p, 4})));
         }
-        return by_reader([](io::Reader& r) { return r.read_int32(); });
+        return by_reader([](format::TaggedReader& r) { return r.read_int32(); });
     }
     // float32 widened exactly.
     [[nodiscard]] double read_single() {
         if (const std::uint8_t* p = fixed(format::lead::kSingle, 4)) {
             return format::widen_float({p, 4});
         }
-        return by_reader([](io::Reader& r) { return r.read_single(); });
+        return by_reader([](format::TaggedReader& r) { return r.read_single(); });
     }
     [[nodiscard]] double read_double() {
         if (const std::uint8_t* p = fixed(format::lead::kDouble, 8)) {
@@ -123,7 +123,7 @@ class RecordCursor {
             std::memcpy(&v, p, sizeof v);
             return v;
         }
-        return by_reader([](io::Reader& r) { return r.read_double(); });
+        return by_reader([](format::TaggedReader& r) { return r.read_double(); });
     }
     // Two doubles, the first read being the first bound.
     [[nodiscard]] RangeValue read_range() {
@@ -131,7 +131,7 @@ class RecordCursor {
         return RangeValue::from_bounds(first, read_double());
     }
     void skip_object() {
-        by_reader([](io::Reader& r) {
+        by_reader([](format::TaggedReader& r) {
             r.skip_object();
             return 0;
         });
@@ -163,7 +163,7 @@ class RecordCursor {
         return p;
     }
 
-    io::Reader& reader_;
+    format::TaggedReader& reader_;
     std::span<const std::uint8_t> data_;
     std::size_t pos_ = 0;
     std::size_t taken_ = 0;  // the reader's position, in the block

@@ -8,7 +8,7 @@
 
 #include "errors.hpp"
 #include "format/enums.hpp"
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 #include "records/range_value.hpp"
 
 namespace vesk::records {
@@ -26,12 +26,13 @@ void read_properties(Source& in, OnProperty&& on_property) {
 }
 
 // A tiny uint that must be a value of `cls`, checked where it is read.
-[[nodiscard]] inline std::int64_t read_enum(io::Reader& reader, const format::EnumClass& cls) {
+[[nodiscard]] inline std::int64_t read_enum(format::TaggedReader& reader,
+                                            const format::EnumClass& cls) {
     return format::check_enum_value(cls, reader.read_tiny_uint());
 }
 
 // Two doubles, the first read being the first bound.
-[[nodiscard]] inline RangeValue read_range(io::Reader& reader) {
+[[nodiscard]] inline RangeValue read_range(format::TaggedReader& reader) {
     const double first = reader.read_double();
     return RangeValue::from_bounds(first, reader.read_double());
 }
@@ -41,7 +42,7 @@ struct FormatVersion {
     std::int64_t minor;
 };
 
-[[nodiscard]] inline FormatVersion reader_version(const io::Reader& reader) {
+[[nodiscard]] inline FormatVersion reader_version(const format::TaggedReader& reader) {
     if (!reader.major_version() || !reader.minor_version()) {
         throw VersionNotSetError();
     }

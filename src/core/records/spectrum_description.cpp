@@ -6,7 +6,7 @@
 
 namespace vesk::records {
 
-void SpectrumDescription::read(io::Reader& reader) {
+void SpectrumDescription::read(format::TaggedReader& reader) {
     RecordCursor in(reader);
     read(in);
     in.finish();
@@ -38,7 +38,8 @@ void SpectrumDescription::read(RecordCursor& in) {
                 precursor_value = in.read_double();
                 return true;
             case 7:
-                product_indices = in.by_reader([](io::Reader& r) { return r.read_int32_array(); });
+                product_indices =
+                    in.by_reader([](format::TaggedReader& r) { return r.read_int32_array(); });
                 return true;
             case 8:
                 polarity = in.read_enum(format::kPolarityTypes, kPolarities);
@@ -60,7 +61,7 @@ void SpectrumDescription::read(RecordCursor& in) {
                 return true;
             case 55:
                 supplemental_properties.add_from_string(
-                    in.by_reader([](io::Reader& r) { return r.read_string(); }));
+                    in.by_reader([](format::TaggedReader& r) { return r.read_string(); }));
                 return true;
             default:
                 return false;

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 #include "records/range_value.hpp"
 #include "records/record_cursor.hpp"
 #include "records/supplemental_properties.hpp"
@@ -44,7 +44,7 @@ struct SpectrumDescription {
 
     // Reads one record at the cursor (its begin marker). The trailer is float64 from format 3.3
     // on and float32 before.
-    void read(io::Reader& reader);
+    void read(format::TaggedReader& reader);
     // The same through a cursor that reads many records in turn (see RecordCursor).
     void read(RecordCursor& in);
 };

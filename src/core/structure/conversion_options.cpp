@@ -5,7 +5,7 @@
 
 namespace vesk::structure {
 
-void ConversionOptions::read(io::Reader& reader) {
+void ConversionOptions::read(format::TaggedReader& reader) {
     using format::VeskSymbol;
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_CONVERSION_OPTION);
     const records::FormatVersion version = records::reader_version(reader);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 
 namespace vesk::structure {
 
@@ -24,7 +24,7 @@ struct ConversionOptions {
 
     // Reads the block at the cursor (its begin marker). Files of format 3.3 to 3.5 used the
     // specified chromatogram intensity precision without storing the flag.
-    void read(io::Reader& reader);
+    void read(format::TaggedReader& reader);
 };
 
 }  // namespace vesk::structure

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 #include "records/function_description.hpp"
 #include "records/measurement_description.hpp"
 #include "records/spectrum_description.hpp"
@@ -18,7 +18,7 @@ struct MeasurementIndexEntry {
         std::make_shared<records::MeasurementDescription>();
 
     // The int64 offset, then the measurement description record.
-    void read(io::Reader& reader);
+    void read(format::TaggedReader& reader);
 };
 
 struct FunctionIndexEntry {
@@ -35,10 +35,10 @@ struct SpectrumIndexEntry {
 };
 
 // The function description record at the cursor; `position` is only stored.
-[[nodiscard]] FunctionIndexEntry read_function_index_entry(io::Reader& reader,
+[[nodiscard]] FunctionIndexEntry read_function_index_entry(format::TaggedReader& reader,
                                                            std::int64_t position);
 // The spectrum description record at the cursor for the spectrum at `index` of its analysis.
-[[nodiscard]] SpectrumIndexEntry read_spectrum_index_entry(io::Reader& reader,
+[[nodiscard]] SpectrumIndexEntry read_spectrum_index_entry(format::TaggedReader& reader,
                                                            std::int64_t position,
                                                            std::int64_t index);
 

@@ -19,7 +19,7 @@ bool at_least(std::int64_t major, std::int64_t minor, std::int64_t want_minor) {
 
 }  // namespace
 
-void JumpTable::read(io::Reader& reader) {
+void JumpTable::read(format::TaggedReader& reader) {
     reader.confirm_vesk_symbol(VeskSymbol::START_OF_VESK);
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_VESK_DESCRIPTION);
     if (reader.read_string() != kHeaderText) {
@@ -75,7 +75,8 @@ void JumpTable::read(io::Reader& reader) {
     read_measurement_index(reader);
 }
 
-void JumpTable::check_digest(io::Reader& reader, const std::vector<std::uint8_t>& user_info_bytes) {
+void JumpTable::check_digest(format::TaggedReader& reader,
+                             const std::vector<std::uint8_t>& user_info_bytes) {
     (void)reader.read_uint16();  // a word the format reserves; any value is accepted
     const std::int64_t rawdata_start_pos = reader.read_mini_uint();
     const std::uint32_t rawdata_size = reader.read_uint32();
@@ -102,7 +103,7 @@ void JumpTable::check_digest(io::Reader& reader, const std::vector<std::uint8_t>
     is_kwo_file = true;
 }
 
-void JumpTable::read_measurement_index(io::Reader& reader) {
+void JumpTable::read_measurement_index(format::TaggedReader& reader) {
     reader.set_buffer(measurement_index_position.value_or(0));
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_MEASUREMENT_INDEX_BLOCK);
     num_measurements = reader.read_uint16_or_32();

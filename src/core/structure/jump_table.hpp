@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "io/reader.hpp"
+#include "format/tagged_values.hpp"
 #include "structure/conversion_options.hpp"
 #include "structure/index_entries.hpp"
 
@@ -44,12 +44,13 @@ struct JumpTable {
     std::optional<std::vector<MeasurementIndexEntry>> measurement_index_list;
 
     // Reads everything from the reader's cursor (offset 0 of the file).
-    void read(io::Reader& reader);
+    void read(format::TaggedReader& reader);
     // Reads the measurement index block at `measurement_index_position`.
-    void read_measurement_index(io::Reader& reader);
+    void read_measurement_index(format::TaggedReader& reader);
 
   private:
-    void check_digest(io::Reader& reader, const std::vector<std::uint8_t>& user_info_bytes);
+    void check_digest(format::TaggedReader& reader,
+                      const std::vector<std::uint8_t>& user_info_bytes);
 };
 
 }  // namespace vesk::structure

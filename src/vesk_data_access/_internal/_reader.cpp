@@ -274,8 +274,9 @@ void define_reader(py::module_& m, ReaderClass& cls) {
         "closed", [](const FileStream& s) { return s.reader->core.source().closed(); });
     // Closing reads the window's missing bytes first: under the reader's lock, as every call
     // that reads.
-    stream.def("close",
-               [](FileStream& s) { with_reader(*s.reader, [](io::Reader& r) { r.close(); }); });
+    stream.def("close", [](FileStream& s) {
+        with_reader(*s.reader, [](format::TaggedReader& r) { r.close(); });
+    });
     // The type lives on without a module attribute: the module's names are fixed.
     stream.inc_ref();
     py::delattr(m, "_FileStream");
