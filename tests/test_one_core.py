@@ -17,7 +17,7 @@ import pytest
 import vesk_data_access
 
 PACKAGE = pathlib.Path(vesk_data_access.__file__).resolve().parent
-CORE = PACKAGE / "libvesk_core.so"
+CORE = PACKAGE / "_libs" / "libvesk_core.so"
 
 pytestmark = pytest.mark.skipif(
     not sys.platform.startswith("linux") or shutil.which("nm") is None,
@@ -59,3 +59,15 @@ def test_no_module_holds_its_own_copy_of_core_code_or_type_info():
         mine = defined_symbols(module)
         assert not shared_rtti & mine.keys(), module.name
         assert not core_code & {n for n, kind in mine.items() if kind == "T"}, module.name
+
+
+def test_what_lists_the_package_modules_finds_only_modules():
+    # pydoc, stubtest and the like list a package's modules through pkgutil and import each;
+    # the core library must not look like one of them.
+    import importlib
+    import pkgutil
+
+    names = [m.name for m in pkgutil.walk_packages(vesk_data_access.__path__, "vesk_data_access.")]
+    assert "vesk_data_access.access" in names
+    for name in names:
+        importlib.import_module(name)
