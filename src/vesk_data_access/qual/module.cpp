@@ -27,13 +27,13 @@
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/py_objects.hpp"
-#include "bindings/qual_conditions.hpp"
-#include "bindings/qual_matching.hpp"
-#include "bindings/qual_spectra.hpp"
 #include "bindings/reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
 #include "bindings/signature.hpp"
+#include "vesk_data_access/qual/acquisition_condition.hpp"
+#include "vesk_data_access/qual/condition_matching.hpp"
+#include "vesk_data_access/qual/spectrum.hpp"
 
 namespace py = pybind11;
 namespace va = vesk::analysis;

@@ -15,10 +15,10 @@
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/reader_creation.hpp"
-#include "bindings/reader_decoders.hpp"
 #include "bindings/reader_handle.hpp"
 #include "format/datetime.hpp"
 #include "format/enums.hpp"
+#include "vesk_data_access/_internal/_reader/block_decoders.hpp"
 
 namespace py = pybind11;
 
