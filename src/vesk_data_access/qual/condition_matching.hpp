@@ -18,7 +18,7 @@
 #include "analysis/acquisition_condition.hpp"
 #include "analysis/qual_chromatograms.hpp"
 #include "structure/index_entries.hpp"
-#include "vesk_data_access/qual/acquisition_condition.hpp"
+#include "vesk_data_access/qual/conditions.hpp"
 
 namespace vesk::bindings::qual {
 
