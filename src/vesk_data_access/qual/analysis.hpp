@@ -23,7 +23,6 @@
 #include "analysis/spectrum_index_block.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/py_objects.hpp"
-#include "bindings/reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
 #include "bindings/signature.hpp"
@@ -36,22 +35,10 @@ namespace va = vesk::analysis;
 // ---------------------------------------------------------------- arguments
 
 // A ValueRange argument as a window; anything else is refused before the file is touched.
-inline va::Window window_of(const py::object& range, const char* argument) {
-    if (!PyObject_TypeCheck(range.ptr(), common().value_range_type)) {
-        throw py::type_error(std::string(argument) + " must be ValueRange, not " +
-                             Py_TYPE(range.ptr())->tp_name);
-    }
-    return {as_double(range.attr("min")), as_double(range.attr("max"))};
-}
+va::Window window_of(const py::object& range, const char* argument);
 
 // An index into a list of `size`: negative ones and ones beyond the end are refused alike.
-inline std::size_t checked_index(const IndexArg& index, std::size_t size) {
-    const std::optional<std::size_t> position = index.position_in(size);
-    if (!position) {
-        raise_exception("Index out of range");
-    }
-    return *position;
-}
+std::size_t checked_index(const IndexArg& index, std::size_t size);
 
 // ---------------------------------------------------------------- the analyses
 
@@ -63,23 +50,10 @@ struct SpectraData {
     va::ConditionGroups groups;  // qualitative analyses only
 
     // Built on first need by whichever thread needs it first; needs no GIL.
-    [[nodiscard]] const va::SpectrumTable& table() const {
-        std::call_once(table_once_,
-                       [this] { table_.emplace(block.entries, groups.spectrum_class); });
-        return *table_;
-    }
+    [[nodiscard]] const va::SpectrumTable& table() const;
     // Built on first need with the GIL released (it sorts every spectrum); afterwards a search
     // is a few binary searches, quicker than releasing the GIL, so the caller holds it.
-    [[nodiscard]] const va::NearestIndex& nearest() const {
-        if (!nearest_ready_.load(std::memory_order_acquire)) {
-            py::gil_scoped_release release;
-            std::call_once(nearest_once_, [this] {
-                nearest_.emplace(table());
-                nearest_ready_.store(true, std::memory_order_release);
-            });
-        }
-        return *nearest_;
-    }
+    [[nodiscard]] const va::NearestIndex& nearest() const;
 
   private:
     mutable std::once_flag table_once_;
@@ -103,45 +77,19 @@ struct AnalysisHandle {
     py::object reader;
     std::shared_ptr<const SpectraData> data = std::make_shared<SpectraData>();
 
-    FunctionIndexHandle& function() const {
-        return handle_or_missing<FunctionIndexHandle>(function_index, "FunctionIndex", "reader");
-    }
-    QualDescriptionHandle& qual_description() const {
-        const py::object& description = function().description().qual_description;
-        return assigned_or_missing(description, "FunctionDescription",
-                                   mangled("FunctionDescription", "qual_description"))
-            .cast<QualDescriptionHandle&>();
-    }
+    [[nodiscard]] FunctionIndexHandle& function() const;
+    [[nodiscard]] QualDescriptionHandle& qual_description() const;
     [[nodiscard]] std::size_t count() const { return data->block.entries.size(); }
 
     // The block at the function's position; `on_description` sees each description as read.
     [[nodiscard]] std::shared_ptr<SpectraData> read_block(
-        const std::function<void(const records::SpectrumDescription&)>& on_description = {}) const {
-        const std::int64_t position = function().position;
-        auto fresh = std::make_shared<SpectraData>();
-        fresh->block = with_reader(reader.cast<ReaderHandle&>(), [&](io::Reader& r) {
-            return va::read_spectrum_index_block(r, position, on_description);
-        });
-        return fresh;
-    }
+        const std::function<void(const records::SpectrumDescription&)>& on_description = {}) const;
 
     // A new SpectrumIndex sharing the core entry's description.
     std::pair<py::object, SpectrumDescriptionHandle*> new_entry(const SpectraData& d,
-                                                                std::size_t i) const {
-        const structure::SpectrumIndexEntry& e = d.block.entries[i];
-        auto description = std::make_shared<SpectrumDescriptionHandle>();
-        description->core = e.spectrum_description;
-        auto entry = std::make_shared<SpectrumIndexHandle>();
-        entry->reader = reader;
-        entry->position = e.position;
-        entry->profile_position = e.profile_position;
-        entry->spectrum_description = py::cast(description);
-        return {py::cast(entry), description.get()};
-    }
+                                                                std::size_t i) const;
 
-    [[nodiscard]] std::string text_prefix() const {
-        return "[" + text_of(index) + "] " + std::to_string(count()) + " spectra";
-    }
+    [[nodiscard]] std::string text_prefix() const;
 };
 
 template <typename Analysis>
@@ -191,37 +139,13 @@ struct AnalysisDoc {
     const char* text;
 };
 
-inline std::string get_spectrum_doc(const char* spectrum) {
-    return std::string("A new ") + spectrum +
-           " for the index-th spectrum; its points are decoded when first asked\nfor.\n\n"
-           "Args:\n"
-           "    index: 0 to get_spectra_count() - 1, as an int or anything operator.index()\n"
-           "        takes; negative indices are refused.\n\n"
-           "Raises:\n"
-           "    Exception: \"Index out of range\".\n"
-           "    TypeError: index has no integer value.";
-}
+// The help text of get_spectrum, which gives a `spectrum`.
+std::string get_spectrum_doc(const char* spectrum);
 
 // The help text of find_nearest_spectrum: `summary` its first line, `condition_arg` the help
 // of its condition argument (if any), `none_of` which spectra lack a retention time when it
 // fails.
-inline std::string nearest_doc(const char* summary, const char* condition_arg,
-                               const char* none_of) {
-    return std::string(summary) +
-           "\n\n"
-           "Only spectra with a retention time count; of equally near ones the lowest index "
-           "wins.\n\n"
-           "Args:\n" +
-           condition_arg +
-           "    retention_time: the target retention time (minutes).\n\n"
-           "Raises:\n"
-           "    Exception: \"No spectrum has retention time information.\" when " +
-           none_of +
-           "\n"
-           "        has a retention time, or none is nearer than the largest float (a NaN or\n"
-           "        infinite target).\n"
-           "    TypeError: retention_time is no number.";
-}
+std::string nearest_doc(const char* summary, const char* condition_arg, const char* none_of);
 
 inline constexpr const char* kAnalysisSupplementalDoc =
     "Further properties of the function, name to value text: the same dictionary on every\n"
