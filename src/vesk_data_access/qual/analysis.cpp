@@ -89,7 +89,11 @@ std::pair<py::object, SpectrumDescriptionHandle*> AnalysisHandle::new_entry(cons
 }
 
 std::string AnalysisHandle::text_prefix() const {
-    return "[" + text_of(index) + "] " + std::to_string(count()) + " spectra";
+    // Built piece by piece: on the chained concatenation GCC 12 warns falsely (-Wrestrict) once
+    // this is compiled with the rest of the module.
+    std::string text = "[";
+    text += text_of(index);
+    return text + "] " + std::to_string(count()) + " spectra";
 }
 
 std::string get_spectrum_doc(const char* spectrum) {
