@@ -1,15 +1,14 @@
-// The block decoders of QepFileReader (chromatograms, spectra in every encoding, DAD spectra,
-// multiple-range gathering, the packed-array helpers) and the class XicInfo, added to the
-// _reader module. All decoding happens in the core; these wrappers convert arguments and turn
-// the core's vectors into Python lists in one pass.
-#pragma once
-
+// The block decoders of QepFileReader: chromatograms, spectra in every encoding, DAD spectra,
+// multiple-range gathering into XicInfo objects, the packed-array helpers. All decoding happens
+// in the core; these wrappers convert arguments and turn the core's vectors into Python lists in
+// one pass.
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
-#include <limits>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bindings/common_capi.hpp"
@@ -25,22 +24,13 @@
 #include "blocks/spectrum.hpp"
 #include "format/int128.hpp"
 #include "format/packed.hpp"
+#include "vesk_data_access/_internal/_reader/reader.hpp"
 
-namespace vesk::bindings {
-
-namespace decoders_detail {
-
-inline constexpr const char* kReaderClass = "QepFileReader";
-inline constexpr const char* kXicInfoClass = "XicInfo";
-
-using bindings::as_double;
-using bindings::checked;
-using bindings::chromatogram_points;
-using bindings::doubles_of;
-using bindings::spectrum_points;
+namespace vesk::bindings::reader {
+namespace {
 
 // A Python int of any 128-bit value.
-inline py::object int_of(format::Int128 value) {
+py::object int_of(format::Int128 value) {
     if (value >= INT64_MIN && value <= INT64_MAX) {
         return checked(PyLong_FromLongLong(static_cast<long long>(value)));
     }
@@ -58,7 +48,7 @@ py::object int_list(const std::vector<T>& values) {
     return list;
 }
 
-inline py::object float_list(const std::vector<double>& values) {
+py::object float_list(const std::vector<double>& values) {
     py::object list = checked(PyList_New(static_cast<Py_ssize_t>(values.size())));
     for (std::size_t i = 0; i < values.size(); ++i) {
         PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i),
@@ -129,7 +119,7 @@ struct XicFields {
     std::string spectrum_point = mangled(kXicInfoClass, "spectrum_point");
 };
 
-inline const XicFields& xic_fields() {
+const XicFields& xic_fields() {
     static const XicFields fields;
     return fields;
 }
@@ -224,55 +214,36 @@ class XicTargets {
     std::vector<bool> was_closed_;
 };
 
-// XicInfo.__create_instance(cls, mz_range): the base class's allocation, past the guard (what
-// super().__new__(cls) does), then the fields in their order.
-inline py::object new_xic_info(const py::object& cls, const py::object& mz_range) {
-    if (!PyType_Check(cls.ptr())) {
-        PyErr_SetString(PyExc_TypeError, "cls must be a type");
-        throw py::error_already_set();
-    }
-    py::tuple no_args;
-    py::object self = checked(PyBaseObject_Type.tp_new(reinterpret_cast<PyTypeObject*>(cls.ptr()),
-                                                       no_args.ptr(), nullptr));
-    self.attr(mangled(kXicInfoClass, "minimum_intensity").c_str()) =
-        py::float_(-std::numeric_limits<double>::max());
-    self.attr(mangled(kXicInfoClass, "spectrum_point").c_str()) = py::list();
-    self.attr(mangled(kXicInfoClass, "xic").c_str()) = py::list();
-    self.attr(mangled(kXicInfoClass, "mz_range").c_str()) = mz_range;
-    return self;
-}
-
-}  // namespace decoders_detail
+}  // namespace
 
 // Adds the decoder methods to QepFileReader.
-inline void add_block_decoders(ReaderClass& cls) {
-    namespace d = decoders_detail;
+void add_block_decoders(ReaderClass& cls) {
     using Points = std::vector<Point>;
-    const auto name = [](const char* n) { return mangled(d::kReaderClass, n); };
+    const auto name = [](const char* n) { return mangled(kReaderClass, n); };
 
     // ---- packed arrays
     cls.def(
         name("read_compressed_int_array").c_str(),
         [](ReaderHandle&, const py::object& unwrapped_bytes, std::int64_t size) {
-            d::BorrowedBytes bytes(unwrapped_bytes);
+            BorrowedBytes bytes(unwrapped_bytes);
             std::vector<std::int32_t> values;
             format::decode_planar_int32(bytes.span(), size, values);
-            return d::int_list(values);
+            return int_list(values);
         },
         py::arg("unwrapped_bytes"), py::arg("size"));
     cls.def(
         name("read_compressed_long_array").c_str(),
         [](ReaderHandle&, const py::object& unwrapped_bytes, std::int64_t size) {
-            d::BorrowedBytes bytes(unwrapped_bytes);
+            BorrowedBytes bytes(unwrapped_bytes);
             std::vector<std::int64_t> values;
             format::decode_planar_int64(bytes.span(), size, values);
-            return d::int_list(values);
+            return int_list(values);
         },
         py::arg("unwrapped_bytes"), py::arg("size"));
     cls.def(
         name("read_float_array").c_str(),
         [](ReaderHandle& self, std::int64_t size) {
-            return d::float_list(self.core.read_float_array(size));
+            return float_list(self.core.read_float_array(size));
         },
         py::arg("size"));
     cls.def(
@@ -284,17 +255,16 @@ inline void add_block_decoders(ReaderClass& cls) {
     cls.def(
         name("convert_int_to_compression_ready_int").c_str(),
         [](ReaderHandle&, std::int64_t int_value) {
-            return d::int_of(format::to_compression_ready(int_value));
+            return int_of(format::to_compression_ready(int_value));
         },
         py::arg("int_value"));
 
     // ---- chromatogram and spectrum blocks
     cls.def(name("read_chromatogram").c_str(), [](ReaderHandle& self) {
-        return d::chromatogram_points(blocks::read_chromatogram(self.core));
+        return chromatogram_points(blocks::read_chromatogram(self.core));
     });
-    cls.def(name("read_spectrum").c_str(), [](ReaderHandle& self) {
-        return d::spectrum_points(blocks::read_spectrum(self.core));
-    });
+    cls.def(name("read_spectrum").c_str(),
+            [](ReaderHandle& self) { return spectrum_points(blocks::read_spectrum(self.core)); });
     using SegmentDecoder = void (*)(format::TaggedReader&, Points&);
     const std::pair<const char*, SegmentDecoder> efficient[] = {
         {"read_zstd_efficient_spectrum", &blocks::read_zstd_efficient_spectrum},
@@ -307,15 +277,15 @@ inline void add_block_decoders(ReaderClass& cls) {
         cls.def(name(entry.first).c_str(), [decoder](ReaderHandle& self) {
             Points points;
             decoder(self.core, points);
-            return d::spectrum_points(points);
+            return spectrum_points(points);
         });
     }
     cls.def(
         name("get_sciex_mass").c_str(),
         [](ReaderHandle&, const py::object& bin_index, const py::object& ca, const py::object& t0,
            const py::object& resolution) {
-            return blocks::sciex_mass(d::as_double(bin_index), d::as_double(ca), d::as_double(t0),
-                                      d::as_double(resolution));
+            return blocks::sciex_mass(as_double(bin_index), as_double(ca), as_double(t0),
+                                      as_double(resolution));
         },
         py::arg("bin_index"), py::arg("ca"), py::arg("t0"), py::arg("resolution"));
     cls.def(
@@ -333,8 +303,8 @@ inline void add_block_decoders(ReaderClass& cls) {
             if (!to_int32(min_index_diff.ptr(), diff)) {
                 throw py::error_already_set();
             }
-            d::PyListZeroOps ops{filtered_index_arr.ptr(), filtered_intensity_arr.ptr(),
-                                 index_arr.ptr(), intensity_arr.ptr()};
+            PyListZeroOps ops{filtered_index_arr.ptr(), filtered_intensity_arr.ptr(),
+                              index_arr.ptr(), intensity_arr.ptr()};
             blocks::add_zero(diff, ops);
         },
         py::arg("min_index_diff"), py::arg("filtered_index_arr"), py::arg("filtered_intensity_arr"),
@@ -346,15 +316,15 @@ inline void add_block_decoders(ReaderClass& cls) {
         if (blocks::read_dad_intensities(self.core, values)) {
             // Efficient option 0 keeps the stored integers as ints.
             std::vector<std::int64_t> integers(values.begin(), values.end());
-            return d::int_list(integers);
+            return int_list(integers);
         }
-        return d::float_list(values);
+        return float_list(values);
     });
     cls.def(
         name("read_dad_spectrum").c_str(),
         [](ReaderHandle& self, const py::object& wavelength_arr) {
-            const std::vector<double> wavelengths = d::doubles_of(wavelength_arr);
-            return d::spectrum_points(blocks::read_dad_spectrum(self.core, wavelengths));
+            const std::vector<double> wavelengths = doubles_of(wavelength_arr);
+            return spectrum_points(blocks::read_dad_spectrum(self.core, wavelengths));
         },
         py::arg("wavelength_arr"));
 
@@ -363,9 +333,9 @@ inline void add_block_decoders(ReaderClass& cls) {
         name("set_xic_info").c_str(),
         [](ReaderHandle&, const py::object& xic_arr, const py::object& mz,
            const py::object& intensity) {
-            const double x = d::as_double(mz);
-            const double y = d::as_double(intensity);
-            d::XicTargets targets(xic_arr);
+            const double x = as_double(mz);
+            const double y = as_double(intensity);
+            XicTargets targets(xic_arr);
             bool all_closed = false;
             targets.run([&](blocks::RangeGatherer& g) { all_closed = g.feed(x, y); });
             return all_closed;
@@ -374,15 +344,15 @@ inline void add_block_decoders(ReaderClass& cls) {
     cls.def(
         name("read_spectrum_for_multiple_xic").c_str(),
         [](ReaderHandle& self, const py::object& xic_arr) {
-            d::XicTargets targets(xic_arr);
+            XicTargets targets(xic_arr);
             targets.run([&](blocks::RangeGatherer& g) { blocks::gather_spectrum(self.core, g); });
         },
         py::arg("xic_arr"));
     cls.def(
         name("read_dad_spectrum_for_multiple_xic").c_str(),
         [](ReaderHandle& self, const py::object& xic_arr, const py::object& wavelength_arr) {
-            d::XicTargets targets(xic_arr);
-            const std::vector<double> wavelengths = d::doubles_of(wavelength_arr);
+            XicTargets targets(xic_arr);
+            const std::vector<double> wavelengths = doubles_of(wavelength_arr);
             targets.run([&](blocks::RangeGatherer& g) {
                 blocks::gather_dad_spectrum(self.core, wavelengths, g);
             });
@@ -390,48 +360,4 @@ inline void add_block_decoders(ReaderClass& cls) {
         py::arg("xic_arr"), py::arg("wavelength_arr"));
 }
 
-// Defines XicInfo in module `m` (after QepFileReader, IntegerBitConverter and DateTimeParser):
-// a plain Python class, since its fields are instance attributes that the max plot resets and
-// extends directly.
-inline void add_xic_info(py::module_& m) {
-    namespace d = decoders_detail;
-    const auto field = [](const char* n) { return mangled(d::kXicInfoClass, n); };
-    py::dict ns;
-    ns["__module__"] = m.attr("__name__");
-    ns["__qualname__"] = d::kXicInfoClass;
-    ns[field("is_break_to_read").c_str()] = py::bool_(false);
-    ns[field("mz_range").c_str()] = py::none();
-    py::object type = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyType_Type));
-    py::object object_type =
-        py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyBaseObject_Type));
-    py::object cls = type(d::kXicInfoClass, py::make_tuple(object_type), ns);
-    // A plain Python class has no C++ object to protect: its base allocation stays open for the
-    // factory.
-    add_guard_method(cls);
-
-    py::cpp_function create(&d::new_xic_info, py::name(field("create_instance").c_str()),
-                            py::arg("cls"), py::arg("mz_range"));
-    cls.attr(field("create_instance").c_str()) = d::checked(PyClassMethod_New(create.ptr()));
-
-    cls.attr(field("get_xic_list").c_str()) = py::staticmethod(py::cpp_function(
-        [cls_handle = cls](const py::object& mass_range_list) {
-            py::list out;
-            for (py::handle range : mass_range_list) {
-                out.append(d::new_xic_info(cls_handle, py::reinterpret_borrow<py::object>(range)));
-            }
-            return out;
-        },
-        py::name(field("get_xic_list").c_str()), py::arg("mass_range_list")));
-    cls.attr(field("get_spectrum_list").c_str()) = py::staticmethod(py::cpp_function(
-        [](const py::object& xic_info_arr) {
-            py::list out;
-            for (py::handle info : xic_info_arr) {
-                out.append(info.attr(mangled(d::kXicInfoClass, "xic").c_str()));
-            }
-            return out;
-        },
-        py::name(field("get_spectrum_list").c_str()), py::arg("xic_info_arr")));
-    m.attr(d::kXicInfoClass) = cls;
-}
-
-}  // namespace vesk::bindings
+}  // namespace vesk::bindings::reader

@@ -1,35 +1,28 @@
-// vesk_data_access._internal._reader: QepFileReader, the one reader of an open Vesk file, with
-// IntegerBitConverter, DateTimeParser and XicInfo. Every byte is read and every value decoded
-// in the core (io/reader.hpp); this module gives the reader its Python face under the
-// class-private names the rest of the package uses.
+// QepFileReader: the one reader of an open Vesk file, its window and tagged values under the
+// class-private names the rest of the package uses. Every byte is read and every value decoded
+// in the core (io/reader.hpp); the block decoders are in block_decoders.cpp.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "bindings/datetime_value.hpp"
-#include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/reader_creation.hpp"
-#include "bindings/reader_decoders.hpp"
 #include "bindings/reader_handle.hpp"
-#include "format/datetime.hpp"
 #include "format/enums.hpp"
+#include "vesk_data_access/_internal/_reader/reader.hpp"
 
-namespace py = pybind11;
-
-namespace vesk::bindings {
+namespace vesk::bindings::reader {
 namespace {
 
-constexpr const char* kReaderName = "QepFileReader";
-constexpr const char* kModuleName = "vesk_data_access._internal._reader";
-
 std::string reader_member(const char* name) {
-    return mangled(kReaderName, name);
+    return mangled(kReaderClass, name);
 }
 
 py::bytes to_bytes(std::span<const std::uint8_t> data) {
@@ -43,6 +36,8 @@ std::vector<PyObject*>& symbol_members() {
     return members;
 }
 
+}  // namespace
+
 void load_symbol_members(const py::object& symbols) {
     std::vector<PyObject*>& members = symbol_members();
     for (const format::EnumMember& member : format::kVeskSymbols.members) {
@@ -53,6 +48,8 @@ void load_symbol_members(const py::object& symbols) {
         members[v] = symbols(member.value).release().ptr();
     }
 }
+
+namespace {
 
 py::object symbol_object(format::VeskSymbol symbol) {
     return py::reinterpret_borrow<py::object>(
@@ -71,22 +68,6 @@ std::optional<format::VeskSymbol> symbol_of(const py::handle& obj) {
     return std::nullopt;
 }
 
-// The low 64 bits of any Python int (two's complement for negative ones), through the
-// interpreter's own `&` so that a non-int fails as the expression would.
-std::uint64_t low_64_bits(const py::handle& value) {
-    static const py::int_ all_ones(0xFFFFFFFFFFFFFFFFULL);
-    PyObject* masked = PyNumber_And(value.ptr(), all_ones.ptr());
-    if (masked == nullptr) {
-        throw py::error_already_set();
-    }
-    const unsigned long long v = PyLong_AsUnsignedLongLong(masked);
-    Py_DECREF(masked);
-    if (PyErr_Occurred() != nullptr) {
-        throw py::error_already_set();
-    }
-    return v;
-}
-
 // Positions and sizes are unbounded ints for the caller; beyond 64 bits they are saturated,
 // which gives the same outcome (out of range, or "to the end of the data").
 std::int64_t saturated(const py::int_& value) {
@@ -101,59 +82,13 @@ std::int64_t saturated(const py::int_& value) {
     return v;
 }
 
-// ---- QepFileReader.__stream: the open file as subsystem 5 sees it (closed, close()).
+// ---- QepFileReader.__stream: the open file as VeskFile sees it (closed, close()).
 
 struct FileStream {
     std::shared_ptr<ReaderHandle> reader;
 };
 
-// ---- IntegerBitConverter
-
-std::int32_t wrap_int32(std::int64_t v) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(v)));
-}
-
-// Extracts `length` bits, most significant bit first, starting at bit `offset` of `bytes`
-// (an int standing for one byte that serves for every position, or an indexable byte string).
-// The field factor and the offset are 32-bit signed integers and the sum a 64-bit integer, as
-// the writers of the format compute them.
-std::int64_t get_bit_field(const IntegerBitConverter& self, const py::object& bytes,
-                           const py::object& offset_arg) {
-    const auto length = self.length_of_bit_field.cast<std::int64_t>();
-    const std::int32_t offset = wrap_int32(offset_arg.cast<std::int64_t>());
-    if (length - 1 < 0) {
-        throw py::value_error("negative shift count");
-    }
-    std::int32_t factor = length - 1 >= 32 ? 0 : wrap_int32(std::int64_t{1} << (length - 1));
-    std::int64_t result = 0;
-    const bool single_byte = PyLong_CheckExact(bytes.ptr()) != 0;
-    const std::uint64_t single = single_byte ? low_64_bits(bytes) & 0xFF : 0;
-    const bool is_bytes = PyBytes_Check(bytes.ptr()) != 0;
-    for (std::int64_t num = 0; num < length; ++num) {
-        const std::int64_t bit_pos = offset + num;
-        const std::int64_t byte_ndx = bit_pos / 8;
-        const std::int64_t within = ((bit_pos % 8) + 8) % 8;
-        const std::uint64_t mask = 0x80U >> within;
-        std::uint64_t value = single;
-        if (!single_byte) {
-            if (is_bytes) {
-                const auto n = static_cast<std::int64_t>(PyBytes_GET_SIZE(bytes.ptr()));
-                const std::int64_t i = byte_ndx < 0 ? byte_ndx + n : byte_ndx;
-                if (i < 0 || i >= n) {
-                    throw py::index_error("index out of range");
-                }
-                value = static_cast<std::uint8_t>(PyBytes_AS_STRING(bytes.ptr())[i]);
-            } else {
-                value = low_64_bits(bytes[py::int_(byte_ndx)]) & 0xFF;
-            }
-        }
-        if ((value & mask) == mask) {
-            result += factor;
-        }
-        factor >>= 1;
-    }
-    return result;
-}
+}  // namespace
 
 void define_reader(py::module_& m, ReaderClass& cls) {
     add_construction_guard(cls);
@@ -311,7 +246,7 @@ void define_reader(py::module_& m, ReaderClass& cls) {
     const auto version = [&cls](const char* name, py::object ReaderHandle::*field) {
         cls.def_property_readonly(
             reader_member(name).c_str(), [name, field](const ReaderHandle& r) {
-                return assigned_or_missing(r.*field, kReaderName, reader_member(name));
+                return assigned_or_missing(r.*field, kReaderClass, reader_member(name));
             });
     };
     version("major_version", &ReaderHandle::major_version);
@@ -319,68 +254,4 @@ void define_reader(py::module_& m, ReaderClass& cls) {
     version("revision_version", &ReaderHandle::revision_version);
 }
 
-void define_integer_bit_converter(py::module_& m) {
-    py::class_<IntegerBitConverter> cls(m, "IntegerBitConverter");
-    refuse_base_allocation(cls);
-    cls.def(py::init([](py::object length) { return IntegerBitConverter{std::move(length)}; }),
-            py::arg("length_of_bit_field"));
-    cls.def_readwrite(mangled("IntegerBitConverter", "length_of_bit_field").c_str(),
-                      &IntegerBitConverter::length_of_bit_field);
-    cls.def(mangled("IntegerBitConverter", "get_int").c_str(), &get_bit_field, py::arg("bytes"),
-            py::arg("offset"));
-    // Both names are published: get_int is the one callers use, get_method the one it forwards
-    // to, and either does the whole extraction.
-    cls.def(mangled("IntegerBitConverter", "get_method").c_str(), &get_bit_field, py::arg("bytes"),
-            py::arg("offset"));
-}
-
-void define_datetime_parser(py::module_& m) {
-    py::class_<DateTimeParser> cls(m, "DateTimeParser");
-    const auto constant = [&cls](const char* name, py::object value) {
-        cls.attr(mangled("DateTimeParser", name).c_str()) = std::move(value);
-    };
-    constant("TICKS_MASK", py::int_(format::kTicksMask));
-    constant("EPOCH_TICKS", py::int_(format::kEpochTicks));
-    constant("UTC_MASK", py::int_(format::kUtcMask));
-    constant("TICKS_PER_MSEC", py::int_(format::kTicksPerMsec));
-    add_construction_guard(cls);
-    cls.def_static(mangled("DateTimeParser", "create_instance").c_str(),
-                   []() { return DateTimeParser{}; });
-    cls.def(
-        mangled("DateTimeParser", "get_datetime").c_str(),
-        [](const DateTimeParser&, const py::object& ticks) {
-            return datetime_object(low_64_bits(ticks));
-        },
-        py::arg("ticks"));
-}
-
-}  // namespace
-}  // namespace vesk::bindings
-
-PYBIND11_MODULE(_reader, m) {
-    using namespace vesk::bindings;
-    register_error_translator();
-    (void)datetime_api();  // a module that cannot make date-times fails to load
-
-    // The module's names, bound in the order the package loads them.
-    m.attr("tzlocal") = py::module_::import("dateutil.tz").attr("tzlocal");
-    m.attr("zstd") = py::module_::import("vesk_data_access.zstd");
-    py::object symbols =
-        py::module_::import("vesk_data_access._internal._enum").attr("VeskSymbols");
-    m.attr("VeskSymbols") = symbols;
-    m.attr("VeskException") =
-        py::module_::import("vesk_data_access.exception").attr("VeskException");
-    py::module_ common = py::module_::import("vesk_data_access.common");
-    m.attr("SpectrumPoint") = common.attr("SpectrumPoint");
-    m.attr("ChromatogramPoint") = common.attr("ChromatogramPoint");
-    for (const char* name : {"datetime", "os", "struct", "sys", "itertools"}) {
-        m.attr(name) = py::module_::import(name);
-    }
-    load_symbol_members(symbols);
-
-    ReaderClass reader(m, "QepFileReader");
-    define_reader(m, reader);
-    define_integer_bit_converter(m);
-    define_datetime_parser(m);
-    add_xic_info(m);
-}
+}  // namespace vesk::bindings::reader

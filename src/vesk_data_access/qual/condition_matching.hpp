@@ -17,8 +17,8 @@
 
 #include "analysis/acquisition_condition.hpp"
 #include "analysis/qual_chromatograms.hpp"
-#include "bindings/qual_conditions.hpp"
 #include "structure/index_entries.hpp"
+#include "vesk_data_access/qual/conditions.hpp"
 
 namespace vesk::bindings::qual {
 

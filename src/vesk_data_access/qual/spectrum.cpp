@@ -1,7 +1,5 @@
 // Spectrum and DADSpectrum: one spectrum of a qualitative or DAD analysis, its header values
 // read from its description when asked, its points decoded on the first request and kept.
-#pragma once
-
 #include <pybind11/pybind11.h>
 
 #include <memory>
@@ -20,21 +18,21 @@
 #include "blocks/spectrum.hpp"
 #include "format/enums.hpp"
 #include "io/block_start.hpp"
+#include "vesk_data_access/qual/module.hpp"
+#include "vesk_data_access/qual/spectrum.hpp"
 
 namespace vesk::bindings::qual {
+namespace {
 
-namespace py = pybind11;
-
-inline SpectrumIndexHandle& index_entry(const py::object& spectrum_index, const char* field) {
+SpectrumIndexHandle& index_entry(const py::object& spectrum_index, const char* field) {
     return handle_or_missing<SpectrumIndexHandle>(spectrum_index, "SpectrumIndex", field);
 }
 
 // Decodes the spectrum block at `position` of the entry's file: with the DAD decoder over
 // `wavelengths` when given, else with the plain spectrum decoder. `what` names the position in
 // the error for one outside the file.
-inline py::object decode_points(SpectrumIndexHandle& entry, std::int64_t position,
-                                std::string_view what,
-                                const std::optional<std::vector<double>>& wavelengths) {
+py::object decode_points(SpectrumIndexHandle& entry, std::int64_t position, std::string_view what,
+                         const std::optional<std::vector<double>>& wavelengths) {
     auto& reader = entry.reader.cast<ReaderHandle&>();
     std::vector<Point> points = with_reader(reader, [&](format::TaggedReader& r) {
         io::move_to_block(r, position, what);
@@ -43,46 +41,52 @@ inline py::object decode_points(SpectrumIndexHandle& entry, std::int64_t positio
     return spectrum_points(points);
 }
 
-// What both spectrum classes hold: the entry, the index and the points once decoded.
-struct SpectrumBase {
-    py::object spectrum_index;  // SpectrumIndex
-    py::object index;
-    py::object spectrum_points = py::none();
+}  // namespace
 
-    [[nodiscard]] SpectrumDescriptionHandle& description() const {
-        return index_entry(spectrum_index, "spectrum_description").description();
+SpectrumDescriptionHandle& SpectrumBase::description() const {
+    return index_entry(spectrum_index, "spectrum_description").description();
+}
+
+template <typename Axis>
+py::object SpectrumBase::kept_points(Axis&& axis) {
+    if (spectrum_points.is_none()) {
+        SpectrumIndexHandle& entry = index_entry(spectrum_index, "reader");
+        spectrum_points = decode_points(entry, entry.position, "Spectrum", axis());
     }
-    // The kept points, decoded first when there are none: with the DAD decoder over the
-    // wavelengths that `axis()` gives at the time of decoding, or the plain decoder for none.
-    template <typename Axis>
-    py::object kept_points(Axis&& axis) {
-        if (spectrum_points.is_none()) {
-            SpectrumIndexHandle& entry = index_entry(spectrum_index, "reader");
-            spectrum_points = decode_points(entry, entry.position, "Spectrum", axis());
+    return spectrum_points;
+}
+
+py::object SpectrumHandle::points() {
+    return kept_points([] { return std::optional<std::vector<double>>(); });
+}
+
+py::object DadSpectrumHandle::points() {
+    return kept_points([this] {
+        std::optional<std::vector<double>> wavelengths;
+        if (!wavelength_arr.is_none()) {
+            wavelengths = doubles_of(wavelength_arr);
         }
-        return spectrum_points;
-    }
-};
+        return wavelengths;
+    });
+}
 
-struct SpectrumHandle : SpectrumBase {
-    py::object points() {
-        return kept_points([] { return std::optional<std::vector<double>>(); });
-    }
-};
+std::shared_ptr<SpectrumHandle> make_spectrum(py::object spectrum_index, py::object index) {
+    auto self = std::make_shared<SpectrumHandle>();
+    self->spectrum_index = std::move(spectrum_index);
+    self->index = std::move(index);
+    return self;
+}
 
-struct DadSpectrumHandle : SpectrumBase {
-    py::object wavelength_arr;  // the function's list, or None
+std::shared_ptr<DadSpectrumHandle> make_dad_spectrum(py::object spectrum_index, py::object index,
+                                                     py::object wavelength_arr) {
+    auto self = std::make_shared<DadSpectrumHandle>();
+    self->spectrum_index = std::move(spectrum_index);
+    self->index = std::move(index);
+    self->wavelength_arr = std::move(wavelength_arr);
+    return self;
+}
 
-    py::object points() {
-        return kept_points([this] {
-            std::optional<std::vector<double>> wavelengths;
-            if (!wavelength_arr.is_none()) {
-                wavelengths = doubles_of(wavelength_arr);
-            }
-            return wavelengths;
-        });
-    }
-};
+namespace {
 
 // "[index] n points", the count taken from the (decoded, possibly changed) point list.
 template <typename Handle>
@@ -91,23 +95,23 @@ std::string points_text(Handle& self) {
     if (n < 0) {
         throw py::error_already_set();
     }
-    return "[" + py::cast<std::string>(py::str(self.index)) + "] " + std::to_string(n) + " points";
+    return "[" + text_of(self.index) + "] " + std::to_string(n) + " points";
 }
 
-inline py::object retention_time_of(const SpectrumBase& s) {
+py::object retention_time_of(const SpectrumBase& s) {
     return to_py(s.description().core->retention_time);
 }
 
-inline py::object supplemental_of(const SpectrumBase& s) {
+py::object supplemental_of(const SpectrumBase& s) {
     SpectrumDescriptionHandle& d = s.description();
     return d.supplemental.get(d.core->supplemental_properties);
 }
 
-inline constexpr const char* kPointsText =
+constexpr const char* kPointsText =
     "The text form: \"[5] 1024 points\"; decodes the points when they are not decoded yet.";
-inline constexpr const char* kRetentionTimeDoc =
+constexpr const char* kRetentionTimeDoc =
     "The retention time (minutes), or None when the file stores none.";
-inline constexpr const char* kSpectrumSupplementalDoc =
+constexpr const char* kSpectrumSupplementalDoc =
     "Further properties of the spectrum, name to value text: the same dictionary on every\n"
     "call, empty when the file stores none.";
 using SpectrumPoints = Typed<"list[vesk_data_access.common.SpectrumPoint]">;
@@ -126,24 +130,7 @@ void def_text_and_fields(HandleClass<Handle>& cls, const char* name) {
                        [](const Handle& s) { return s.spectrum_points; });
 }
 
-inline std::shared_ptr<SpectrumHandle> make_spectrum(py::object spectrum_index, py::object index) {
-    auto self = std::make_shared<SpectrumHandle>();
-    self->spectrum_index = std::move(spectrum_index);
-    self->index = std::move(index);
-    return self;
-}
-
-inline std::shared_ptr<DadSpectrumHandle> make_dad_spectrum(py::object spectrum_index,
-                                                            py::object index,
-                                                            py::object wavelength_arr) {
-    auto self = std::make_shared<DadSpectrumHandle>();
-    self->spectrum_index = std::move(spectrum_index);
-    self->index = std::move(index);
-    self->wavelength_arr = std::move(wavelength_arr);
-    return self;
-}
-
-inline constexpr const char* kSpectrumDoc =
+constexpr const char* kSpectrumDoc =
     R"doc(One mass spectrum of a qualitative analysis: its header values and its points.
 
 Got from QualAnalysis.get_spectrum() or find_nearest_spectrum(); the class cannot be
@@ -151,7 +138,7 @@ called (it raises Exception("Inaccessible due to protection level")). The header
 answer from what the analysis read; the points are decoded from the file when first
 asked for, then kept.)doc";
 
-inline constexpr const char* kSpectrumPointsDoc =
+constexpr const char* kSpectrumPointsDoc =
     R"doc(The spectrum's points (x is the m/z), in stored order.
 
 Decoded on the first call; every later call returns the same list without reading.
@@ -160,7 +147,7 @@ Raises:
     VeskException: the spectrum is damaged (nothing is kept; the next call reads again).
     ValueError: the file is closed.)doc";
 
-inline constexpr const char* kProfilePointsDoc =
+constexpr const char* kProfilePointsDoc =
     R"doc(The points of the profile spectrum stored with this one (x is the m/z).
 
 Decoded anew on every call, into a new list.
@@ -170,7 +157,9 @@ Raises:
     VeskException: the profile spectrum is damaged.
     ValueError: the file is closed.)doc";
 
-inline void define_spectrum(py::module_& m) {
+}  // namespace
+
+void define_spectrum(py::module_& m) {
     constexpr const char* kName = "Spectrum";
     using H = SpectrumHandle;
     HandleClass<H> cls(m, kName, kSpectrumDoc);
@@ -231,14 +220,16 @@ inline void define_spectrum(py::module_& m) {
     def_text_and_fields(cls, kName);
 }
 
-inline constexpr const char* kDadSpectrumDoc =
+namespace {
+
+constexpr const char* kDadSpectrumDoc =
     R"doc(One diode-array (DAD) spectrum: the intensities of one scan over the wavelength axis.
 
 Got from DADAnalysis.get_spectrum() or find_nearest_spectrum(); the class cannot be
 called (it raises Exception("Inaccessible due to protection level")). The points are
 decoded from the file when first asked for, then kept.)doc";
 
-inline constexpr const char* kDadPointsDoc =
+constexpr const char* kDadPointsDoc =
     R"doc(The spectrum's points: one for each wavelength of the axis (x in nm), in axis order.
 
 A spectrum that stores fewer intensities than wavelengths gives 0.0 for the rest, one
@@ -250,7 +241,9 @@ Raises:
     VeskException: the spectrum is damaged (nothing is kept; the next call reads again).
     ValueError: the file is closed.)doc";
 
-inline void define_dad_spectrum(py::module_& m) {
+}  // namespace
+
+void define_dad_spectrum(py::module_& m) {
     constexpr const char* kName = "DADSpectrum";
     using H = DadSpectrumHandle;
     HandleClass<H> cls(m, kName, kDadSpectrumDoc);

@@ -1,22 +1,11 @@
-// The ten condition classes of `qual`: AcquisitionCondition and its nine additional conditions
-// (five vendor-specific, four triple-quadrupole scan conditions).
-//
-// An AcquisitionCondition holds the core value it was built from and the Python objects of its
-// seven plain fields. Its additional conditions become a Python list only when asked for (most
-// conditions are never looked at that closely); until then text and hash use temporary objects
-// built from the core value, and equality compares core values without any Python call. Once
-// the list exists it is the caller's to change, so from then on text, hash and equality use it.
-#pragma once
-
+// The nine additional conditions of an AcquisitionCondition: five vendor-specific classes and
+// four triple-quadrupole scan conditions, each a table row (kind_spec) read by one template.
 #include <pybind11/pybind11.h>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
-#include <utility>
 
 #include "analysis/acquisition_condition.hpp"
 #include "bindings/guard.hpp"
@@ -25,46 +14,22 @@
 #include "bindings/record_handles.hpp"
 #include "bindings/record_values.hpp"
 #include "bindings/signature.hpp"
-#include "format/enums.hpp"
+#include "vesk_data_access/qual/conditions.hpp"
+#include "vesk_data_access/qual/module.hpp"
 
 namespace vesk::bindings::qual {
+namespace {
 
-namespace py = pybind11;
 using analysis::AdditionalKind;
 
-// ---------------------------------------------------------------- shared pieces
-
-inline bool truth(PyObject* result) {
-    if (result == nullptr) {
-        throw py::error_already_set();
-    }
-    const int value = PyObject_IsTrue(result);
-    Py_DECREF(result);
-    if (value < 0) {
-        throw py::error_already_set();
-    }
-    return value != 0;
-}
-
-// `a != b` as the interpreter evaluates it, with `a` on the left.
-inline bool differ(const py::handle& a, const py::handle& b) {
-    return truth(PyObject_RichCompare(a.ptr(), b.ptr(), Py_NE));
-}
-
-inline std::string text_of(const py::handle& value) {
-    return py::cast<std::string>(py::str(value));
-}
-
 // A voltage as the conditions show it: str() of the value without a final ".0".
-inline std::string voltage_text(const py::handle& value) {
+std::string voltage_text(const py::handle& value) {
     std::string text = text_of(value);
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, ".0") == 0) {
         text.resize(text.size() - 2);
     }
     return text;
 }
-
-// ---------------------------------------------------------------- additional conditions
 
 // Where a field of an additional condition comes from in the core value.
 enum class Source : std::uint8_t { Number, Voltage, ScanFilter, Mz, Q1, Q3 };
@@ -88,7 +53,7 @@ struct KindSpec {
     std::array<FieldSpec, 3> fields;
 };
 
-inline const KindSpec& kind_spec(AdditionalKind kind) {
+const KindSpec& kind_spec(AdditionalKind kind) {
     static const std::array<KindSpec, 9> specs{{
         {"AgilentMassHunterCondition",
          "Agilent|MassHunter",
@@ -155,24 +120,19 @@ inline const KindSpec& kind_spec(AdditionalKind kind) {
 }
 
 // What help() says of each class and its fields, in the order of kind_spec.
-struct FieldDoc {
-    const char* type;
-    const char* doc;
-};
-
 struct KindDoc {
     const char* doc;
     std::array<FieldDoc, 3> fields;
 };
 
-inline constexpr FieldDoc kQ1RangeDoc = {
+constexpr FieldDoc kQ1RangeDoc = {
     "vesk_data_access.common.ValueRange | None",
     "The first quadrupole's m/z range, or None when the file stores none."};
-inline constexpr FieldDoc kQ3RangeDoc = {
+constexpr FieldDoc kQ3RangeDoc = {
     "vesk_data_access.common.ValueRange | None",
     "The third quadrupole's m/z range, or None when the file stores none."};
 
-inline const KindDoc& kind_doc(AdditionalKind kind) {
+const KindDoc& kind_doc(AdditionalKind kind) {
     static const std::array<KindDoc, 9> docs{{
         {"The part of an acquisition condition that Agilent MassHunter records: the fragmentor\n"
          "voltage.",
@@ -216,13 +176,8 @@ inline const KindDoc& kind_doc(AdditionalKind kind) {
     return docs[static_cast<std::size_t>(kind)];
 }
 
-// How __hash__ folds its fields.
-inline constexpr const char* kFoldedHash =
-    "The fields are folded as result = 31 * result + hash(field), from 1, None adding 0;\n"
-    "__hash__() returns that unbounded integer, and hash() reduces it as for any int.";
-
 // A text form of each class, for its help text.
-inline const char* kind_example(AdditionalKind kind) {
+const char* kind_example(AdditionalKind kind) {
     static const std::array<const char*, 9> examples{{
         "Agilent|MassHunter: [Fragmentor Voltage] 20",
         "SCIEX|Analyst: [Experiment Index] 1, [DP] 80",
@@ -240,7 +195,7 @@ inline const char* kind_example(AdditionalKind kind) {
 }
 
 // The class's help text: what kind_doc says, then what all nine have in common.
-inline std::string additional_class_doc(AdditionalKind kind) {
+std::string additional_class_doc(AdditionalKind kind) {
     return std::string(kind_doc(kind).doc) +
            "\n\nFound in AcquisitionCondition.additional_conditions; the class cannot be called "
            "(it\nraises Exception(\"Inaccessible due to protection level\")). Values are "
@@ -260,7 +215,7 @@ struct AdditionalHandle : AdditionalConditionHandle {};
 template <AdditionalKind K>
 using AdditionalClass = py::class_<AdditionalHandle<K>, std::shared_ptr<AdditionalHandle<K>>>;
 
-inline std::string additional_text(AdditionalKind kind, const AdditionalConditionHandle& self) {
+std::string additional_text(AdditionalKind kind, const AdditionalConditionHandle& self) {
     const KindSpec& spec = kind_spec(kind);
     std::string out;
     if (spec.scan) {
@@ -291,7 +246,7 @@ inline std::string additional_text(AdditionalKind kind, const AdditionalConditio
     return out;
 }
 
-inline py::object additional_hash(AdditionalKind kind, const AdditionalConditionHandle& self) {
+py::object additional_hash(AdditionalKind kind, const AdditionalConditionHandle& self) {
     const KindSpec& spec = kind_spec(kind);
     HashFold fold;
     for (int i = 0; i < spec.field_count; ++i) {
@@ -302,8 +257,8 @@ inline py::object additional_hash(AdditionalKind kind, const AdditionalCondition
     return folded(fold);
 }
 
-inline bool additional_equal(AdditionalKind kind, const AdditionalConditionHandle& a,
-                             const AdditionalConditionHandle& b) {
+bool additional_equal(AdditionalKind kind, const AdditionalConditionHandle& a,
+                      const AdditionalConditionHandle& b) {
     const KindSpec& spec = kind_spec(kind);
     for (int i = 0; i < spec.field_count; ++i) {
         if (spec.fields[i].hashed && differ(a.fields[i], b.fields[i])) {
@@ -315,8 +270,8 @@ inline bool additional_equal(AdditionalKind kind, const AdditionalConditionHandl
 
 // The Python value of a field from the core value. A scan condition built from a stored
 // record takes that record's own range objects.
-inline py::object field_value(const analysis::AdditionalCondition& c, Source source,
-                              TripleQScanConditionHandle* record) {
+py::object field_value(const analysis::AdditionalCondition& c, Source source,
+                       TripleQScanConditionHandle* record) {
     switch (source) {
         case Source::Number:
             return to_py(c.number);
@@ -345,9 +300,10 @@ py::object make_additional_of(const analysis::AdditionalCondition& c,
     return py::cast(handle);
 }
 
-// A new Python object of the class of `c.kind`.
-inline py::object make_additional(const analysis::AdditionalCondition& c,
-                                  TripleQScanConditionHandle* record) {
+}  // namespace
+
+py::object make_additional(const analysis::AdditionalCondition& c,
+                           TripleQScanConditionHandle* record) {
     switch (c.kind) {
         case AdditionalKind::AgilentMassHunter:
             return make_additional_of<AdditionalKind::AgilentMassHunter>(c, record);
@@ -370,6 +326,8 @@ inline py::object make_additional(const analysis::AdditionalCondition& c,
     }
     return py::none();
 }
+
+namespace {
 
 // `__create_instance(argument)` of a vendor class: a VendorSpecificAdditionalCondition record
 // gives its fields; for the classes that also take a spectrum's cone voltage, a float (or an
@@ -479,317 +437,10 @@ void define_additional(py::module_& m) {
         "__repr__", [](const H& self) { return additional_text(K, self); }, text_doc.c_str());
 }
 
-// ---------------------------------------------------------------- AcquisitionCondition
+}  // namespace
 
-inline constexpr const char* kConditionClass = "AcquisitionCondition";
-
-// The seven plain fields in the order of the properties, the hash and the equality.
-inline constexpr std::array<const char*, 7> kConditionFields = {
-    "ms_level",
-    "polarity",
-    "collision_energy",
-    "precursor_value",
-    "original_measured_spectrum_type",
-    "precursor_range",
-    "mass_range",
-};
-
-struct ConditionHandle {
-    std::shared_ptr<const analysis::Condition> core;
-    std::array<py::object, 7> fields;
-    py::object additional;  // the list, once asked for
-    // A condition built from a stored record: the record's scan condition, whose range
-    // objects its scan condition shares.
-    py::object scan_record;
-    // Counted up when the list is made: the analysis whose spectrum owns this condition
-    // decides that spectrum on its own object from then on.
-    std::shared_ptr<std::uint64_t> list_made;
-
-    [[nodiscard]] bool has_list() const { return static_cast<bool>(additional); }
-
-    // The additional conditions of the core value as new objects.
-    [[nodiscard]] py::list build_list() const {
-        py::list out;
-        auto* record = scan_record ? &scan_record.cast<TripleQScanConditionHandle&>() : nullptr;
-        for (const auto& c : core->additional_conditions) {
-            out.append(make_additional(c, analysis::is_scan_kind(c.kind) ? record : nullptr));
-        }
-        return out;
-    }
-    py::object list() {
-        if (!additional) {
-            additional = build_list();
-            if (list_made) {
-                ++*list_made;
-            }
-        }
-        return additional;
-    }
-    // The list if it was made, else the same conditions as temporary objects.
-    [[nodiscard]] py::object current_list() const { return additional ? additional : build_list(); }
-};
-
-using ConditionClass = py::class_<ConditionHandle, std::shared_ptr<ConditionHandle>>;
-
-// A condition of the core value `core` whose ranges are the given objects (the source record's
-// own, or new ones).
-inline std::shared_ptr<ConditionHandle> make_condition(
-    std::shared_ptr<const analysis::Condition> core, py::object precursor_range,
-    py::object mass_range, py::object scan_record = py::object()) {
-    auto self = std::make_shared<ConditionHandle>();
-    const analysis::Condition& c = *core;
-    self->fields = {
-        to_py(c.ms_level),
-        optional_enum_member(format::kPolarityTypes, c.polarity),
-        to_py(c.collision_energy),
-        to_py(c.precursor_value),
-        optional_enum_member(format::kSpectrumTypes, c.original_measured_spectrum_type),
-        std::move(precursor_range),
-        std::move(mass_range),
-    };
-    self->scan_record = std::move(scan_record);
-    self->core = std::move(core);
-    return self;
-}
-
-// A stand-in object of a core value that belongs to no record.
-inline std::shared_ptr<ConditionHandle> make_condition(
-    std::shared_ptr<const analysis::Condition> core) {
-    py::object precursor = optional_value_range(core->precursor_range);
-    py::object mass = optional_value_range(core->mass_range);
-    return make_condition(std::move(core), std::move(precursor), std::move(mass));
-}
-
-// From a stored condition record and the core condition record linked to it.
-inline std::shared_ptr<ConditionHandle> condition_from_record(AcquisitionConditionHandle& record) {
-    auto core =
-        std::make_shared<analysis::Condition>(analysis::condition_from_stored(*record.core));
-    py::object mass = py::none();
-    py::object scan;
-    if (!record.internal_acquisition_core_condition.is_none()) {
-        auto& linked =
-            record.internal_acquisition_core_condition.cast<AcquisitionCoreConditionHandle&>();
-        mass = linked.mass();
-        if (linked.core->triple_q_scan_condition) {
-            scan = linked.triple_q();
-        }
-    }
-    return make_condition(std::move(core), record.precursor(), std::move(mass), std::move(scan));
-}
-
-// From one spectrum's description.
-inline std::shared_ptr<ConditionHandle> condition_from_description(
-    SpectrumDescriptionHandle& description) {
-    auto core =
-        std::make_shared<analysis::Condition>(analysis::condition_from_spectrum(*description.core));
-    return make_condition(std::move(core), description.precursor(), description.mass());
-}
-
-// The AcquisitionCondition type object, looked up once.
-inline PyTypeObject* condition_type() {
-    static PyTypeObject* const type =
-        reinterpret_cast<PyTypeObject*>(py::type::of<ConditionHandle>().ptr());
-    return type;
-}
-
-// Our own condition whose equality the core can decide: the exact class, list not made.
-inline ConditionHandle* plain_condition(const py::handle& obj, PyTypeObject* condition_type) {
-    if (Py_TYPE(obj.ptr()) != condition_type) {
-        return nullptr;
-    }
-    // The exact class holds one C++ value, reached without the registry's look-up by type
-    // name (this runs for every condition of every search).
-    auto* value = reinterpret_cast<py::detail::instance*>(obj.ptr())
-                      ->get_value_and_holder()
-                      .value_ptr<ConditionHandle>();
-    auto& handle = value != nullptr ? *value : obj.cast<ConditionHandle&>();
-    return handle.has_list() ? nullptr : &handle;
-}
-
-// A condition compared with itself: its additional conditions are one list, equal element by
-// element through identity, so only the plain fields can differ (a NaN). None, ints and floats,
-// most of the fields, are answered without the interpreter's comparison.
-inline bool equal_to_itself(const ConditionHandle& self) {
-    for (const py::object& field : self.fields) {
-        PyObject* value = field.ptr();
-        if (value == Py_None || PyLong_CheckExact(value)) {
-            continue;
-        }
-        if (PyFloat_CheckExact(value) ? std::isnan(PyFloat_AS_DOUBLE(value))
-                                      : differ(field, field)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-inline bool condition_equal(ConditionHandle& self, const py::object& other) {
-    if (!py::isinstance<ConditionHandle>(other)) {
-        return false;
-    }
-    auto& o = other.cast<ConditionHandle&>();
-    if (&self == &o) {
-        return equal_to_itself(self);
-    }
-    if (!self.has_list() && !o.has_list()) {
-        return analysis::equal(*self.core, *o.core);
-    }
-    for (std::size_t i = 0; i < self.fields.size(); ++i) {
-        if (differ(self.fields[i], o.fields[i])) {
-            return false;
-        }
-    }
-    return !differ(self.current_list(), o.current_list());
-}
-
-inline py::object condition_hash(const ConditionHandle& self) {
-    HashFold fold;
-    for (const py::object& field : self.fields) {
-        fold_hash_of(fold, field);
-    }
-    fold_hash_of(fold, checked(PySequence_Tuple(self.current_list().ptr())));
-    return folded(fold);
-}
-
-inline std::string condition_text(const ConditionHandle& self) {
-    const analysis::Condition& c = *self.core;
-    std::string out = "MS" + text_of(self.fields[0]);
-    if (c.polarity) {
-        switch (*c.polarity) {
-            case 1:
-                out += "+";
-                break;
-            case 2:
-                out += "-";
-                break;
-            case 3:
-                out += "+/-";
-                break;
-            default:
-                break;
-        }
-    }
-    const std::pair<const char*, std::size_t> pieces[] = {
-        {", [Mass Range] ", 6},
-        {", [Collision Energy] ", 2},
-        {", [Precursor Value] ", 3},
-        {", [Precursor Range] ", 5},
-    };
-    for (const auto& [label, field] : pieces) {
-        if (!self.fields[field].is_none()) {
-            out += label;
-            out += text_of(self.fields[field]);
-        }
-    }
-    if (c.original_measured_spectrum_type == 2) {
-        out += ", [Original Measured Spectrum Type] Profile";
-    } else if (c.original_measured_spectrum_type == 1) {
-        out += ", [Original Measured Spectrum Type] Centroid";
-    }
-    for (const py::handle item : self.current_list()) {
-        out += "; ";
-        out += text_of(item);
-    }
-    return out;
-}
-
-inline constexpr const char* kConditionDoc =
-    R"doc(One scan condition of a qualitative analysis.
-
-MS level, polarity, collision energy, precursor m/z and range, scanned m/z range, the
-spectrum type the data were measured in, and the vendor-specific and triple-quadrupole
-scan conditions. Found in QualAnalysis.unique_acquisition_conditions and
-Spectrum.acquisition_condition; the class cannot be called (it raises
-Exception("Inaccessible due to protection level")). Equal conditions select the same
-spectra: == compares every field, the additional conditions included, and hash() agrees
-with it. Values are read-only.)doc";
-
-// The property types and help texts, in the order of kConditionFields.
-inline constexpr std::array<FieldDoc, 7> kConditionFieldDocs{{
-    {"int",
-     "The MS level: 1 for a full scan, 2 for a scan of fragments, and so on; 1 when\n"
-     "the file stores none."},
-    {"vesk_data_access.common.PolarityTypes",
-     "The ion polarity; PolarityTypes.NA when the file stores none."},
-    {"float | None", "The collision energy, or None when the file stores none."},
-    {"float | None", "The precursor m/z, or None when the file stores none."},
-    {"vesk_data_access.common.SpectrumTypes",
-     "The spectrum type the data were measured in: from the function's stored conditions\n"
-     "their stored type (NA when none); from the spectra themselves UNKNOWN, PROFILE or\n"
-     "CENTROID."},
-    {"vesk_data_access.common.ValueRange | None",
-     "The precursor m/z range, or None when the file stores none."},
-    {"vesk_data_access.common.ValueRange | None",
-     "The scanned m/z range, or None when the file stores none."},
-}};
-
-inline constexpr const char* kAdditionalConditionsType =
-    "list[vesk_data_access.qual.AgilentMassHunterCondition | "
-    "vesk_data_access.qual.SCIEXAnalystCondition | "
-    "vesk_data_access.qual.ShimadzuIoModuleCondition | "
-    "vesk_data_access.qual.ThermoFisherRawFileReaderCondition | "
-    "vesk_data_access.qual.WatersMassLynxCondition | "
-    "vesk_data_access.qual.PrecursorIonScanCondition | "
-    "vesk_data_access.qual.ProductIonScanCondition | "
-    "vesk_data_access.qual.NeutralLossScanCondition | "
-    "vesk_data_access.qual.NeutralGainScanCondition]";
-
-inline void define_acquisition_condition(py::module_& m) {
-    using H = ConditionHandle;
-    const char* name = kConditionClass;
-    ConditionClass cls(m, name, kConditionDoc);
-    add_construction_guard(cls);
-    def_classmethod(
-        cls, mangled(name, "create_instance"),
-        [](const py::object& /*cls*/, const py::object& argument) {
-            if (py::isinstance<AcquisitionConditionHandle>(argument)) {
-                return condition_from_record(argument.cast<AcquisitionConditionHandle&>());
-            }
-            if (py::isinstance<SpectrumDescriptionHandle>(argument)) {
-                return condition_from_description(argument.cast<SpectrumDescriptionHandle&>());
-            }
-            // Any other argument fills nothing: every field None, no additional condition.
-            return make_condition(std::make_shared<analysis::Condition>(), py::none(), py::none());
-        },
-        py::arg("argument"));
-    for (std::size_t i = 0; i < kConditionFields.size(); ++i) {
-        auto get = [i](const H& self) { return self.fields[i]; };
-        def_readonly(cls, kConditionFields[i], get, kConditionFieldDocs[i].type,
-                     kConditionFieldDocs[i].doc);
-        def_instance_field(cls, name, kConditionFields[i], get);
-    }
-    def_readonly(
-        cls, "additional_conditions", [](H& self) { return self.list(); },
-        kAdditionalConditionsType,
-        "The vendor-specific condition, if any, then the triple-quadrupole scan condition, if\n"
-        "any: the condition's own list, made when first asked for.");
-    def_instance_field(cls, name, "additional_conditions", [](H& self) { return self.list(); });
-    const std::string hash_doc =
-        std::string("A hash of the seven values and the additional conditions, agreeing with ==.") +
-        "\n\n" + kFoldedHash;
-    cls.def(
-        "__hash__", [](const H& self) -> Typed<"int"> { return condition_hash(self); },
-        hash_doc.c_str());
-    cls.def(
-        "__eq__",
-        [](H& self, const Typed<"object">& other) { return condition_equal(self, other); },
-        py::arg("other"),
-        "True when other is an AcquisitionCondition with equal values and equal additional\n"
-        "conditions (in the same order); False for any other object.");
-    constexpr const char* kText =
-        "The text form, such as \"MS2+, [Mass Range] 50.00000 to 1000.00000, [Collision Energy]\n"
-        "25.0, [Precursor Value] 500.25, [Original Measured Spectrum Type] Centroid\", then \"; "
-        "\"\n"
-        "and the text of each additional condition.";
-    cls.def(
-        "__str__", [](const H& self) { return condition_text(self); }, kText);
-    cls.def(
-        "__repr__", [](const H& self) { return condition_text(self); }, kText);
-}
-
-// The ten classes, in the module's order.
-inline void define_conditions(py::module_& m) {
-    define_acquisition_condition(m);
+// The nine classes, in the module's order.
+void define_additional_conditions(py::module_& m) {
     define_additional<AdditionalKind::AgilentMassHunter>(m);
     define_additional<AdditionalKind::SciexAnalyst>(m);
     define_additional<AdditionalKind::ShimadzuIoModule>(m);

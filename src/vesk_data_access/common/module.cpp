@@ -1,0 +1,116 @@
+// vesk_data_access.common: the public enumerations and the four value types in which the
+// library hands out ranges and points. The value types are static C types holding C doubles
+// (no instance dictionary), because decoders create them by the million; the other extension
+// modules create them through the capsule `_C_API` (src/bindings/common_capi.hpp), whose list
+// builders fill a whole result list in one pass. Each type is defined in its own file of this
+// folder; this one adds the enumerations, the types and the capsule to the module.
+#include <Python.h>
+
+#include "bindings/common_capi.hpp"
+#include "bindings/enum_class.hpp"
+#include "bindings/module_building.hpp"
+#include "format/enums.hpp"
+#include "vesk_data_access/common/value_types.hpp"
+
+namespace {
+
+using vesk::bindings::add_to_module;
+namespace vt = vesk::bindings::value_types;
+
+const vesk::bindings::CommonApi common_api_table = {
+    vesk::bindings::kCommonApiVersion,
+    &vt::value_range_type,
+    &vt::spectrum_point_type,
+    &vt::chromatogram_point_type,
+    &vt::spectrum_based_point_type,
+    vt::new_value_range,
+    vt::new_spectrum_point,
+    vt::new_chromatogram_point,
+    vt::new_spectrum_based_point,
+    vt::spectrum_point_list,
+    vt::chromatogram_point_list,
+    vt::spectrum_based_point_list,
+};
+
+// ---- the module --------------------------------------------------------------------------
+
+// The help texts of the enumerations, which the functional form of Enum and Flag cannot take.
+struct EnumDoc {
+    const char* name;
+    const char* doc;
+};
+
+constexpr EnumDoc kEnumDocs[] = {
+    {"CompoundTypes",
+     "The role of a quantified compound, as flags: UNKNOWN (0, none stored), ISTD (an internal\n"
+     "standard), REFERENCE, BOTH (ISTD | REFERENCE)."},
+    {"InstrumentManufacturers",
+     "The maker of the instrument that recorded a measurement: NA, GENERIC, AGILENT, BRUKER,\n"
+     "SCIEX, SHIMADZU, THERMOFISHER, WATERS."},
+    {"PolarityTypes",
+     "Ion polarity, as flags: NA (0, none stored), POSITIVE, NEGATIVE, BOTH (POSITIVE |\n"
+     "NEGATIVE)."},
+    {"QuanAnalysisTypes",
+     "The kind of a quantitative chromatogram, as flags: NA (0, none stored), SRM (selected\n"
+     "reaction monitoring), SIM (selected ion monitoring), ALL (255)."},
+    {"SpectrumTypes",
+     "How a spectrum's points are stored or were measured, as flags: NA (0, none stored),\n"
+     "CENTROID, PROFILE, UNKNOWN, BOTH (CENTROID | PROFILE)."},
+    {"AnalysisTypes",
+     "Kinds of analysis, as flags: NA (0), QUAL, QUAN, DAD, ANALOG, ALL (the four)."},
+};
+
+bool add_enum_docs(PyObject* module) {
+    for (const EnumDoc& d : kEnumDocs) {
+        PyObject* cls = PyObject_GetAttrString(module, d.name);
+        PyObject* doc = cls != nullptr ? PyUnicode_FromString(d.doc) : nullptr;
+        const bool ok = doc != nullptr && PyObject_SetAttrString(cls, "__doc__", doc) == 0;
+        Py_XDECREF(doc);
+        Py_XDECREF(cls);
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+PyModuleDef common_module = {
+    PyModuleDef_HEAD_INIT,
+    vesk::bindings::kPublicEnumModule,
+    "The value types and enumerations of vesk_data_access.\n\n"
+    "ValueRange (a window), SpectrumPoint, ChromatogramPoint and SpectrumBasedChromatogramPoint\n"
+    "(the points of spectra and chromatograms), and the enumerations of stored values.",
+    -1,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+};
+
+bool add_type(PyObject* module, const char* name, PyTypeObject* type) {
+    return PyType_Ready(type) == 0 && add_to_module(module, name, Py_NewRef(type));
+}
+
+}  // namespace
+
+PyMODINIT_FUNC PyInit_common() {
+    PyObject* module = PyModule_Create(&common_module);
+    if (module == nullptr) {
+        return nullptr;
+    }
+    bool ok = vesk::bindings::add_enum_classes(module, true, vesk::format::kPublicEnums) &&
+              add_enum_docs(module);
+    ok = ok && add_type(module, "ValueRange", &vt::value_range_type) &&
+         add_type(module, "SpectrumPoint", &vt::spectrum_point_type) &&
+         add_type(module, "SpectrumBasedChromatogramPoint", &vt::spectrum_based_point_type) &&
+         add_type(module, "ChromatogramPoint", &vt::chromatogram_point_type) &&
+         add_to_module(module, "_C_API",
+                       PyCapsule_New(const_cast<vesk::bindings::CommonApi*>(&common_api_table),
+                                     vesk::bindings::kCommonCapsuleName, nullptr));
+    if (!ok) {
+        Py_DECREF(module);
+        return nullptr;
+    }
+    return module;
+}

@@ -1,0 +1,164 @@
+// SpectrumBasedChromatogramPoint: one chromatogram point computed from one spectrum (its index,
+// retention time, the chromatogram's value and an x reported with it).
+#include <Python.h>
+#include <structmember.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "bindings/convert.hpp"
+#include "format/points.hpp"
+#include "vesk_data_access/common/value_types.hpp"
+
+namespace vesk::bindings::value_types {
+namespace {
+
+int spectrum_based_point_init(PyObject* self, PyObject* args, PyObject* kwds) {
+    const char* keywords[] = {"spectrum_index", "retention_time", "intensity", "base_x", nullptr};
+    PyObject* objects[4] = {};
+    if (!PyArg_ParseTupleAndKeywords(args, kwds, "OOOO:SpectrumBasedChromatogramPoint",
+                                     const_cast<char**>(keywords), &objects[0], &objects[1],
+                                     &objects[2], &objects[3])) {
+        return -1;
+    }
+    std::int32_t spectrum_index = 0;
+    double values[3] = {};
+    if (!to_int32(objects[0], spectrum_index) || !to_double(objects[1], values[0]) ||
+        !to_double(objects[2], values[1]) || !to_double(objects[3], values[2])) {
+        return -1;
+    }
+    auto* point = cast<SpectrumBasedPointObject>(self);
+    point->spectrum_index = spectrum_index;
+    point->retention_time = values[0];
+    point->intensity = values[1];
+    point->base_x = values[2];
+    return 0;
+}
+
+constexpr TextField kSpectrumBasedPointText[] = {
+    {"[", "spectrum_index", Style::Integer},
+    {"] ", "retention_time", Style::Shortest},
+    {", ", "intensity", Style::Shortest},
+    {", [Base X] ", "base_x_value", Style::Shortest},
+};
+
+PyObject* spectrum_based_point_text(PyObject* self) {
+    auto* point = cast<SpectrumBasedPointObject>(self);
+    return text_of(self, &spectrum_based_point_type, kSpectrumBasedPointText,
+                   {static_cast<double>(point->spectrum_index), point->retention_time,
+                    point->intensity, point->base_x});
+}
+
+PyObject* spectrum_based_point_index(PyObject* self, void*) {
+    return PyLong_FromLong(cast<SpectrumBasedPointObject>(self)->spectrum_index);
+}
+
+PyObject* spectrum_based_point_retention_time(PyObject* self, void*) {
+    return PyFloat_FromDouble(cast<SpectrumBasedPointObject>(self)->retention_time);
+}
+
+PyObject* spectrum_based_point_intensity(PyObject* self, void*) {
+    return PyFloat_FromDouble(cast<SpectrumBasedPointObject>(self)->intensity);
+}
+
+PyObject* spectrum_based_point_base_x(PyObject* self, void*) {
+    return PyFloat_FromDouble(cast<SpectrumBasedPointObject>(self)->base_x);
+}
+
+PyObject* spectrum_based_point_reduce(PyObject* self, PyObject*) {
+    auto* point = cast<SpectrumBasedPointObject>(self);
+    return Py_BuildValue("O(iddd)", Py_TYPE(self), point->spectrum_index, point->retention_time,
+                         point->intensity, point->base_x);
+}
+
+PyMethodDef spectrum_based_point_methods[] = {
+    {"__reduce__", spectrum_based_point_reduce, METH_NOARGS,
+     "__reduce__($self, /)\n--\n\nFor copy and pickle: the class and the four values."},
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyGetSetDef spectrum_based_point_getset[] = {
+    {"spectrum_index", spectrum_based_point_index, nullptr,
+     "The index of the spectrum in its analysis (an int).", nullptr},
+    {"retention_time", spectrum_based_point_retention_time, nullptr,
+     "The spectrum's retention time (minutes).", nullptr},
+    {"intensity", spectrum_based_point_intensity, nullptr,
+     "The chromatogram's value for the spectrum.", nullptr},
+    {"base_x_value", spectrum_based_point_base_x, nullptr,
+     "The x that the chromatogram reports with the point: an m/z, or a wavelength (nm).\n\n"
+     "TIC and BPC: the spectrum's base-peak m/z (0.0 when the file stores none).\n"
+     "XIC: the m/z of the most intense point in the window (0.0 when none lies there).\n"
+     "DAD chromatogram: the wavelength of the largest value in the window; DAD max plot:\n"
+     "the peak's wavelength (-1.0 for both when no point lies in the window).",
+     nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyMemberDef spectrum_based_point_members[] = {
+    {"_SpectrumBasedChromatogramPoint__spectrum_index", kMemberInt,
+     offsetof(SpectrumBasedPointObject, spectrum_index), kMemberReadOnly, nullptr},
+    {"_SpectrumBasedChromatogramPoint__retention_time", kMemberDouble,
+     offsetof(SpectrumBasedPointObject, retention_time), kMemberReadOnly, nullptr},
+    {"_SpectrumBasedChromatogramPoint__intensity", kMemberDouble,
+     offsetof(SpectrumBasedPointObject, intensity), kMemberReadOnly, nullptr},
+    {"_SpectrumBasedChromatogramPoint__base_x", kMemberDouble,
+     offsetof(SpectrumBasedPointObject, base_x), kMemberReadOnly, nullptr},
+    {nullptr, 0, 0, 0, nullptr},
+};
+
+}  // namespace
+
+// The slots not named below stay empty (PyType_Ready fills them from object).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+PyTypeObject spectrum_based_point_type = {
+    .ob_base = {PyObject_HEAD_INIT(nullptr) 0},
+    .tp_name = "vesk_data_access.common.SpectrumBasedChromatogramPoint",
+    .tp_basicsize = sizeof(SpectrumBasedPointObject),
+    .tp_repr = spectrum_based_point_text,
+    .tp_str = spectrum_based_point_text,
+    .tp_flags = kTypeFlags,
+    .tp_doc =
+        "SpectrumBasedChromatogramPoint(spectrum_index, retention_time, intensity, "
+        "base_x)\n--\n\n"
+        "One chromatogram point computed from one spectrum.\n\n"
+        "The spectrum's index and retention time (minutes), the chromatogram's value for it,\n"
+        "and an x that the chromatogram reports with it (base_x_value: see there). Read-only;\n"
+        "points compare by identity. The text form is \"[12] 3.5, 1000.0, [Base X] 445.12\".\n\n"
+        "Args:\n"
+        "    spectrum_index: an int of 32 bits, or what int() takes (a float is truncated).\n"
+        "    retention_time: anything float() takes.\n"
+        "    intensity: anything float() takes.\n"
+        "    base_x: anything float() takes.\n\n"
+        "Raises:\n"
+        "    TypeError: a value is no number.\n"
+        "    OverflowError: spectrum_index beyond 32 bits, or an int too large for a float.",
+    .tp_methods = spectrum_based_point_methods,
+    .tp_members = spectrum_based_point_members,
+    .tp_getset = spectrum_based_point_getset,
+    .tp_init = spectrum_based_point_init,
+    .tp_new = PyType_GenericNew,
+};
+
+#pragma GCC diagnostic pop
+
+PyObject* new_spectrum_based_point(std::int32_t spectrum_index, double retention_time,
+                                   double intensity, double base_x) {
+    auto* point = alloc_object<SpectrumBasedPointObject>(&spectrum_based_point_type);
+    if (point != nullptr) {
+        point->spectrum_index = spectrum_index;
+        point->retention_time = retention_time;
+        point->intensity = intensity;
+        point->base_x = base_x;
+    }
+    return reinterpret_cast<PyObject*>(point);
+}
+
+PyObject* spectrum_based_point_list(const SpectrumBasedPoint* points, Py_ssize_t n) {
+    return build_list(points, n, [](const SpectrumBasedPoint& p) {
+        return new_spectrum_based_point(p.spectrum_index, p.retention_time, p.intensity, p.base_x);
+    });
+}
+
+}  // namespace vesk::bindings::value_types
