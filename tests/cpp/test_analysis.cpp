@@ -16,6 +16,7 @@
 #include "analysis/acquisition_condition.hpp"
 #include "analysis/dad_chromatograms.hpp"
 #include "analysis/function_index_block.hpp"
+#include "analysis/multiple_xic.hpp"
 #include "analysis/qual_chromatograms.hpp"
 #include "analysis/spectrum_index_block.hpp"
 #include "blocks/window_sums.hpp"
@@ -569,15 +570,14 @@ void expect_same(const Point& a, const Point& b, const std::string& where) {
     EXPECT_EQ(bits(a.intensity), bits(b.intensity)) << where;
 }
 
-// The sums of a WindowSumSink fed `points` in chunks of `chunk`, each as {base x, sum}.
+// The sums of a WindowSumSink fed `points` in chunks of `chunk`, each as {base x, sum}, in the
+// order of `windows`.
 std::vector<Point> sink_sums(const std::vector<Point>& points, const std::vector<Window>& windows,
                              std::size_t chunk) {
-    std::vector<vesk::blocks::WindowSumSink::Bounds> bounds;
-    for (const Window& w : windows) {
-        bounds.push_back({w.min, w.max});
-    }
+    const vesk::blocks::SortedWindows sorted(windows,
+                                             vesk::blocks::SortedWindows::order_of(windows));
     vesk::blocks::WindowSumSink sink;
-    sink.start(bounds);
+    sink.start(sorted);
     std::vector<double> xs;
     std::vector<double> ys;
     for (std::size_t begin = 0; begin < points.size(); begin += chunk) {
@@ -594,10 +594,10 @@ std::vector<Point> sink_sums(const std::vector<Point>& points, const std::vector
             break;
         }
     }
-    std::vector<Point> res;
-    for (const auto& s : sink.sums()) {
-        res.push_back(Point{s.base_x, s.sum});
-    }
+    std::vector<Point> res(windows.size());
+    sink.drain([&](std::size_t k, const vesk::blocks::WindowSum& s) {
+        res[sorted.id(k)] = Point{s.base_x, s.sum};
+    });
     return res;
 }
 
