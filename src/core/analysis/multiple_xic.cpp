@@ -175,10 +175,6 @@ class RequestPlan {
     std::unordered_map<std::uint64_t, std::uint32_t> selection_at_;  // (class, region)
 };
 
-// Stretches of about this many values (2 MiB): each request gets a long stride of points per
-// stretch, which a caller appends to its list in one go, while the values stay in the cache.
-constexpr std::size_t kStretchValues = std::size_t{1} << 17;
-
 // Spectra whose values are decoded side by side, then turned into their columns in one go,
 // while they are still in the first-level cache.
 constexpr std::size_t kGroup = 16;
@@ -306,8 +302,9 @@ class XicBatch::Plan {
 
 XicBatch::XicBatch(std::span<const structure::SpectrumIndexEntry> spectra,
                    std::span<const std::int32_t> spectrum_class,
-                   std::span<const XicRequest> requests)
+                   std::span<const XicRequest> requests, std::size_t stretch_values)
     : plan_(std::make_unique<Plan>(spectra, spectrum_class, requests)),
+      stretch_values_(stretch_values),
       lengths_(plan_->lengths(requests.size())) {}
 
 XicBatch::~XicBatch() = default;
@@ -321,7 +318,7 @@ bool XicBatch::decode_next(io::Reader& reader) {
     if (plan_->done()) {
         return false;
     }
-    plan_->decode_stretch(reader, kStretchValues, spectra_, values_, runs_);
+    plan_->decode_stretch(reader, stretch_values_, spectra_, values_, runs_);
     return true;
 }
 

@@ -35,8 +35,14 @@ struct XicRequest {
 // spectra decoded are those of multiple_xic below.
 class XicBatch {
   public:
+    // Stretches of about this many values (2 MiB): each request gets a long stride of points
+    // per stretch, which a caller appends to its list in one go, while the values stay in the
+    // cache.
+    static constexpr std::size_t kStretchValues = std::size_t{1} << 17;
+
     XicBatch(std::span<const structure::SpectrumIndexEntry> spectra,
-             std::span<const std::int32_t> spectrum_class, std::span<const XicRequest> requests);
+             std::span<const std::int32_t> spectrum_class, std::span<const XicRequest> requests,
+             std::size_t stretch_values = kStretchValues);
     ~XicBatch();
     XicBatch(const XicBatch&) = delete;
     XicBatch& operator=(const XicBatch&) = delete;
@@ -57,7 +63,7 @@ class XicBatch {
         std::span<const std::uint32_t> requests;
     };
 
-    // Decodes the next stretch of spectra (at least one, some hundred thousand values in all)
+    // Decodes the next stretch of spectra (at least one, about stretch_values values in all)
     // and hands its points over as runs in spectrum order: the point of request j for a spectrum
     // is (spectrum's index, its retention time, the value's intensity, the value's x as base x),
     // and follows the points request j had in the stretches before. False, with no runs, once
@@ -72,6 +78,7 @@ class XicBatch {
   private:
     class Plan;
     std::unique_ptr<Plan> plan_;
+    std::size_t stretch_values_;
     std::vector<std::size_t> lengths_;
     std::vector<SpectrumBasedPoint> spectra_;
     // Every value is written before it is read.
