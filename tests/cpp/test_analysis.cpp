@@ -594,10 +594,12 @@ std::vector<Point> sink_sums(const std::vector<Point>& points, const std::vector
             break;
         }
     }
+    std::vector<Point> drained(windows.size());
+    sink.drain(drained.data());
     std::vector<Point> res(windows.size());
-    sink.drain([&](std::size_t k, const vesk::blocks::WindowSum& s) {
-        res[sorted.id(k)] = Point{s.base_x, s.sum};
-    });
+    for (std::size_t k = 0; k < windows.size(); ++k) {
+        res[sorted.id(k)] = drained[k];
+    }
     return res;
 }
 

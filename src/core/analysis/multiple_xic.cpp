@@ -273,10 +273,7 @@ class XicBatch::Plan {
                     io::move_to_block(reader, spectra_[decode.spectrum].position, "Spectrum");
                     sink_.start(windows);
                     blocks::sum_windows(reader, sink_);
-                    Point* row = by_spectrum_.data() + r * width;
-                    sink_.drain([&](std::size_t k, const blocks::WindowSum& sum) {
-                        row[k] = Point{sum.base_x, sum.sum};
-                    });
+                    sink_.drain(by_spectrum_.data() + r * width);
                     spectra.push_back(SpectrumBasedPoint{static_cast<std::int32_t>(d.index),
                                                          *d.retention_time, 0, 0});
                 }

@@ -13,6 +13,7 @@
 // is under way until its first point above it, and the sweep ends once every window has ended.
 #pragma once
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -70,13 +71,17 @@ class SortedWindows {
 // the sweep allocate nothing once the sink has served a set of that many windows.
 class WindowSumSink {
   public:
-    // Starts a spectrum over `windows`, which must outlive it. Every sum starts empty: drain()
-    // empties them after each spectrum.
+    // Starts a spectrum over `windows`, which must outlive it, with every sum empty (drain()
+    // empties them after each spectrum).
     void start(const SortedWindows& windows) {
+        if (taken_count_ > 0 || everywhere_) {
+            empty_sums();  // a spectrum that was not drained
+        }
         n_ = windows.size();
         if (sums_.size() < n_) {
             sums_.resize(n_);
             active_.resize(n_);
+            taken_.resize(n_);
         }
         lower_ = windows.lower();
         upper_ = windows.upper();
@@ -86,11 +91,7 @@ class WindowSumSink {
     // An efficient segment replaces the points of the segments before it: every window
     // starts over.
     void replace() {
-        if (fed_) {
-            for (std::size_t k = 0; k < n_; ++k) {
-                sums_[k] = WindowSum{};
-            }
-        }
+        empty_sums();
         restart();
     }
 
@@ -137,22 +138,41 @@ class WindowSumSink {
 
     [[nodiscard]] bool stopped() const { return stopped_; }
 
-    // Hands `out(k, sum)` the sum of every window k of the spectrum, in sorted order, and
-    // empties it for the next spectrum.
-    template <typename Out>
-    void drain(Out&& out) {
-        for (std::size_t k = 0; k < n_; ++k) {
-            out(k, sums_[k]);
-            sums_[k] = WindowSum{};
+    // Writes {base x, sum} of every window of the spectrum to out[k], k in sorted order, and
+    // empties the sums for the next spectrum. Most windows of a large batch take no point of a
+    // spectrum: only the sums that took one are read.
+    void drain(Point* out) {
+        if (everywhere_) {
+            for (std::size_t k = 0; k < n_; ++k) {
+                out[k] = Point{sums_[k].base_x, sums_[k].sum};
+            }
+        } else {
+            std::fill(out, out + n_, Point{0.0, 0.0});
+            for (std::size_t t = 0; t < taken_count_; ++t) {
+                const WindowSum& s = sums_[taken_[t]];
+                out[taken_[t]] = Point{s.base_x, s.sum};
+            }
         }
+        empty_sums();
     }
 
   private:
     void restart() {
         next_ = 0;
         active_count_ = 0;
-        fed_ = false;
         stopped_ = n_ == 0;
+    }
+
+    void empty_sums() {
+        if (everywhere_) {
+            std::fill(sums_.begin(), sums_.begin() + static_cast<std::ptrdiff_t>(n_), WindowSum{});
+        } else {
+            for (std::size_t t = 0; t < taken_count_; ++t) {
+                sums_[taken_[t]] = WindowSum{};
+            }
+        }
+        taken_count_ = 0;
+        everywhere_ = false;
     }
 
     // The first index from `j` whose x is not below `low` (a NaN x is not).
@@ -164,8 +184,8 @@ class WindowSumSink {
     }
 
     void feed(double x, double intensity) {
-        fed_ = true;
         if (std::isnan(x)) {
+            everywhere_ = true;
             // Below and above no window: every window not ended takes it, started or not.
             for (std::size_t a = 0; a < active_count_; ++a) {
                 sums_[active_[a]].add(x, intensity);
@@ -203,6 +223,7 @@ class WindowSumSink {
             if (!(x > upper[next])) {
                 sums[next].add(x, intensity);
                 active[count++] = static_cast<std::uint32_t>(next);
+                taken_[taken_count_++] = static_cast<std::uint32_t>(next);
             }
             ++next;
         }
@@ -218,7 +239,11 @@ class WindowSumSink {
     std::vector<std::uint32_t> active_;  // the windows started and not ended, in any order
     std::size_t active_count_ = 0;
     std::size_t next_ = 0;  // the first window not started
-    bool fed_ = false;      // whether any sum took a point since the spectrum started
+    // The windows whose sums took a point since the spectrum started: those that started with
+    // a point in them (only those take later points), or all of them after a NaN x.
+    std::vector<std::uint32_t> taken_;
+    std::size_t taken_count_ = 0;
+    bool everywhere_ = false;
     bool stopped_ = false;
     std::vector<Point> buffer_;
 };
