@@ -1,5 +1,6 @@
 #include "analysis/dad_chromatograms.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstddef>
 
@@ -30,6 +31,10 @@ template <typename Value>
 std::vector<SpectrumBasedPoint> per_timed_spectrum(
     io::Reader& reader, std::span<const structure::SpectrumIndexEntry> spectra, Value value) {
     std::vector<SpectrumBasedPoint> res;
+    res.reserve(static_cast<std::size_t>(
+        std::count_if(spectra.begin(), spectra.end(), [](const structure::SpectrumIndexEntry& e) {
+            return e.spectrum_description->retention_time.has_value();
+        })));
     for (const structure::SpectrumIndexEntry& entry : spectra) {
         const records::SpectrumDescription& d = *entry.spectrum_description;
         if (!d.retention_time.has_value()) {
