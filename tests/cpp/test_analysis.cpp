@@ -19,6 +19,7 @@
 #include "analysis/multiple_xic.hpp"
 #include "analysis/qual_chromatograms.hpp"
 #include "analysis/spectrum_index_block.hpp"
+#include "blocks/gathering.hpp"
 #include "blocks/window_sums.hpp"
 #include "errors.hpp"
 #include "format/enums.hpp"
@@ -677,6 +678,37 @@ TEST(Xic, WindowSumsEqualTheScanOfEachWindow) {
         for (std::size_t k = 0; k < windows.size(); ++k) {
             expect_same(sums[k], analysis::xic_scan(points, windows[k]),
                         "round " + std::to_string(round) + " window " + std::to_string(k));
+        }
+    }
+}
+
+// One range fed a whole array at once files exactly what feeding point by point files, and
+// stops at the same point.
+TEST(Gathering, OneRangeFedAnArrayAsPointByPoint) {
+    Pick pick(777);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<double> xs(static_cast<std::size_t>(pick(12)));
+        std::vector<double> ys(xs.size());
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            xs[i] = pick.value(20, 8);
+            ys[i] = pick(6) == 0 ? -std::numeric_limits<double>::infinity() : pick.value(8, 8);
+        }
+        const double lo = pick.value(20, 10);
+        const double hi = pick.value(20, 10);
+        const vesk::blocks::RangeTarget target{lo, hi, -DBL_MAX};
+        vesk::blocks::RangeGatherer whole({target});
+        vesk::blocks::RangeGatherer each({target});
+        const bool stopped = whole.feed_all(xs.data(), ys.data(), xs.size());
+        bool each_stopped = false;
+        for (std::size_t i = 0; i < xs.size() && !each_stopped; ++i) {
+            each_stopped = each.feed(xs[i], ys[i]);
+        }
+        const std::string where = "round " + std::to_string(round);
+        EXPECT_EQ(stopped, each_stopped) << where;
+        EXPECT_EQ(whole.targets()[0].closed, each.targets()[0].closed) << where;
+        ASSERT_EQ(whole.collected().size(), each.collected().size()) << where;
+        for (std::size_t i = 0; i < whole.collected().size(); ++i) {
+            expect_same(whole.collected()[i].point, each.collected()[i].point, where);
         }
     }
 }
