@@ -235,8 +235,10 @@ def print_batches(batch_rows, spectra: int) -> None:
             pair_text = f"{per_pair:.1f}" + ("  (over)" if per_pair > target[1] else "")
         else:
             goal, r_text, pair_text = "-", f"{r:.2f}", f"{per_pair:.1f}"
+        # With few pairs the difference of two noisy times says nothing per pair.
+        beyond_text = f"{beyond_decoding:.1f}" if n >= 100 else "-"
         print(f"| {n:,} | {layout} | {points:,} | {t_op:.4f} | {t_floor:.4f} | {r_text} "
-              f"| {pair_text} | {goal} | {beyond_decoding:.1f} |")
+              f"| {pair_text} | {goal} | {beyond_text} |")
 
 
 def core_batches(path: Path, data: bytes, meta: dict, spectra: int):
