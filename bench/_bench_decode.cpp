@@ -3,16 +3,19 @@
 // and the building of SpectrumPoint lists of given lengths through the common C API.
 #include <Python.h>
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "analysis/multiple_xic.hpp"
 #include "bench_args.hpp"
 #include "bindings/common_capi.hpp"
 #include "blocks/spectrum.hpp"
 #include "format/points.hpp"
 #include "format/tagged_values.hpp"
 #include "io/file_source.hpp"
+#include "structure/index_entries.hpp"
 
 namespace {
 
@@ -105,7 +108,59 @@ PyObject* core_decode(PyObject*, PyObject* args) {
     }
 }
 
+// core_multiple_xic(path, positions, retention_times, windows) -> (seconds, points): the core's
+// XIC batch alone over the spectra at `positions` (one condition), one request per (min, max)
+// of `windows`, its points handed over stretch by stretch and dropped, so no list is built;
+// the time excludes opening the file.
+PyObject* core_multiple_xic(PyObject*, PyObject* args) {
+    const char* path = nullptr;
+    PyObject* position_list = nullptr;
+    PyObject* time_list = nullptr;
+    PyObject* window_list = nullptr;
+    if (!PyArg_ParseTuple(args, "sO!O!O!", &path, &PyList_Type, &position_list, &PyList_Type,
+                          &time_list, &PyList_Type, &window_list)) {
+        return nullptr;
+    }
+    std::vector<vesk::structure::SpectrumIndexEntry> spectra(
+        static_cast<std::size_t>(PyList_GET_SIZE(position_list)));
+    for (std::size_t i = 0; i < spectra.size(); ++i) {
+        const auto k = static_cast<Py_ssize_t>(i);
+        spectra[i].position = PyLong_AsLongLong(PyList_GET_ITEM(position_list, k));
+        spectra[i].spectrum_description->index = static_cast<std::int64_t>(i);
+        spectra[i].spectrum_description->retention_time =
+            PyFloat_AsDouble(PyList_GET_ITEM(time_list, k));
+    }
+    std::vector<vesk::analysis::XicRequest> requests;
+    for (Py_ssize_t j = 0; j < PyList_GET_SIZE(window_list); ++j) {
+        double min = 0.0;
+        double max = 0.0;
+        if (!PyArg_ParseTuple(PyList_GET_ITEM(window_list, j), "dd", &min, &max)) {
+            return nullptr;
+        }
+        requests.push_back({{min, max}, std::nullopt, {}});
+    }
+    if (PyErr_Occurred()) {
+        return nullptr;
+    }
+    try {
+        vesk::format::TaggedReader reader{vesk::io::FileSource(path)};
+        const auto start = std::chrono::steady_clock::now();
+        vesk::analysis::XicBatch batch(spectra, {}, requests);
+        std::size_t total = 0;
+        while (batch.decode_next(reader)) {
+            total += batch.values().size();
+        }
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        return Py_BuildValue("(dn)", elapsed.count(), static_cast<Py_ssize_t>(total));
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+        return nullptr;
+    }
+}
+
 PyMethodDef methods[] = {
+    {"core_multiple_xic", core_multiple_xic, METH_VARARGS,
+     "The core's XIC batch alone: (seconds, points)."},
     {"core_decode", core_decode, METH_VARARGS, "Decode every spectrum in the core alone."},
     {"prepare", prepare, METH_VARARGS, "prepare(frames, lengths)"},
     {"decompress_all", decompress_all, METH_NOARGS, "Decompress every prepared frame."},

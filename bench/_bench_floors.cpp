@@ -37,12 +37,15 @@ PyObject* decompress(PyObject*, PyObject* frame_list) {
     }
 }
 
-// point_lists(kind, lengths) -> number of points: one list of `kind` ("spectrum",
-// "chromatogram" or "spectrum_based") points per length, each dropped at once.
+// point_lists(kind, lengths, keep=False) -> number of points: one list of `kind` ("spectrum",
+// "chromatogram" or "spectrum_based") points per length, each dropped at once; with `keep`,
+// the lists themselves, all held until the last is built, as a call that returns them holds
+// them.
 PyObject* point_lists(PyObject*, PyObject* args) {
     const char* kind = nullptr;
     PyObject* length_list = nullptr;
-    if (!PyArg_ParseTuple(args, "sO!", &kind, &PyList_Type, &length_list)) {
+    int keep = 0;
+    if (!PyArg_ParseTuple(args, "sO!|p", &kind, &PyList_Type, &length_list, &keep)) {
         return nullptr;
     }
     const vesk::bindings::CommonApi* api = vesk::bindings::common_api();
@@ -61,24 +64,36 @@ PyObject* point_lists(PyObject*, PyObject* args) {
         based[i] = {static_cast<std::int32_t>(i), static_cast<double>(i) * 0.003, 1e5, 500.25};
     }
     const std::string_view k(kind);
+    PyObject* kept = keep ? PyList_New(static_cast<Py_ssize_t>(lengths.size())) : nullptr;
+    if (keep && kept == nullptr) {
+        return nullptr;
+    }
     Py_ssize_t total = 0;
-    for (Py_ssize_t n : lengths) {
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        const Py_ssize_t n = lengths[i];
         PyObject* list = k == "spectrum" ? api->spectrum_point_list(points.data(), n)
                          : k == "chromatogram"
                              ? api->chromatogram_point_list(points.data(), n)
                              : api->spectrum_based_chromatogram_point_list(based.data(), n);
         if (list == nullptr) {
+            Py_XDECREF(kept);
             return nullptr;
         }
         total += PyList_GET_SIZE(list);
-        Py_DECREF(list);
+        if (kept != nullptr) {
+            PyList_SET_ITEM(kept, static_cast<Py_ssize_t>(i), list);
+        } else {
+            Py_DECREF(list);
+        }
     }
-    return PyLong_FromSsize_t(total);
+    return kept != nullptr ? kept : PyLong_FromSsize_t(total);
 }
 
 PyMethodDef methods[] = {
+
     {"decompress", decompress, METH_O, "decompress(frames) -> decompressed bytes in all"},
-    {"point_lists", point_lists, METH_VARARGS, "point_lists(kind, lengths) -> points built"},
+    {"point_lists", point_lists, METH_VARARGS,
+     "point_lists(kind, lengths, keep=False) -> points built, or the lists kept"},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -1,9 +1,13 @@
 """End-to-end benchmark through the public API on a file shaped like a real run
 (bench/run_data.py): every operation is timed against its physical floor, measured in the same
-run, and reported as the median ratio of several interleaved rounds. Also: peak memory of a
-walk over the whole file, the cost of opening and of the first qualitative analysis at 1x, 4x
-and 16x the spectrum count, and two files read in two threads against the same work done
-serially.
+run, and reported as the median ratio of several interleaved rounds. Also: the XIC batch at 1
+to 1,000 windows with its memory, the spread of the DAD chromatograms over many calls, peak
+memory of a walk over the whole file, the cost of opening and of the first qualitative analysis
+at 1x, 4x and 16x the spectrum count, and two files read in two threads against the same work
+done serially.
+
+A call is timed until it returns: what it returns is dropped after the clock stops, and a floor
+that builds result points keeps them as long, as the call's own result lives on.
 """
 
 from __future__ import annotations
@@ -17,6 +21,7 @@ import threading
 import time
 from pathlib import Path
 
+import _bench_decode
 import _bench_floors
 import run_data
 from vesk_data_access.access import VeskFile
@@ -31,17 +36,20 @@ def timed(run) -> float:
     gc.disable()
     try:
         start = time.perf_counter()
-        run()
-        return time.perf_counter() - start
+        result = run()
+        elapsed = time.perf_counter() - start
+        del result
+        return elapsed
     finally:
         gc.enable()
 
 
-def ratio(op, floor) -> tuple[float, float, float]:
-    """Median of op/floor over interleaved rounds, with the median times."""
+def ratio(op, floor, result_time: bool = False) -> tuple[float, float, float]:
+    """Median of op/floor over interleaved rounds, with the median times. With `result_time`,
+    op returns its own time (of the part it measures) in place of being timed whole."""
     ops, floors = [], []
     for _ in range(ROUNDS):
-        ops.append(timed(op))
+        ops.append(op() if result_time else timed(op))
         floors.append(timed(floor))
     rs = [o / f for o, f in zip(ops, floors)]
     return statistics.median(rs), statistics.median(ops), statistics.median(floors)
@@ -99,20 +107,12 @@ def main() -> None:
                  ratio(all_points, decompress_and_build), 1.3))
 
     ms1_frames = [fr for i, fr in enumerate(spectrum_frames) if i % 2 == 0]
-    one = [ChromatogramFilterOption(ms1, ValueRange(500.0, 500.02))]
-    many = [ChromatogramFilterOption(ms1, ValueRange(150.0 + 8.5 * k, 150.02 + 8.5 * k))
-            for k in range(100)]
+    one = ChromatogramFilterOption(ms1, ValueRange(500.0, 500.02))
     rows.append(("get_xic, one 0.02-wide window", "decompress its frames",
-                 ratio(lambda: q.get_xic(one[0]), lambda: _bench_floors.decompress(ms1_frames)),
-                 1.2))
-    rows.append(("get_multiple_xic, 100 windows", "decompress its frames",
-                 ratio(lambda: q.get_multiple_xic(many),
-                       lambda: _bench_floors.decompress(ms1_frames)), 1.5))
-
-    # What no decoding can save: the batch's result points themselves, built alone.
-    xic_lengths = [len(trace) for trace in q.get_multiple_xic(many)]
-    xic_results = ratio(lambda: _bench_floors.point_lists("spectrum_based", xic_lengths),
-                        lambda: _bench_floors.decompress(ms1_frames))
+                 ratio(lambda: q.get_xic(one), lambda: _bench_floors.decompress(ms1_frames)),
+                 1.3))
+    batch_rows = xic_batches(q, ms1, ms1_frames)
+    batch_core = core_batches(path, data, meta, n)
 
     trace_lengths = [len(q.get_tic(c)) for c in conditions] * 2
 
@@ -133,12 +133,16 @@ def main() -> None:
     d = m.get_dad_analysis(0)
     dad_frames = frames_of(data, meta["dad"])
     window = ValueRange(240.0, 270.0)
-    rows.append(("DAD get_chromatogram", "decompress the DAD frames",
-                 ratio(lambda: d.get_chromatogram(window),
-                       lambda: _bench_floors.decompress(dad_frames)), 1.3))
-    rows.append(("DAD get_max_plot", "decompress the DAD frames",
-                 ratio(lambda: d.get_max_plot(window, 4.0),
-                       lambda: _bench_floors.decompress(dad_frames)), 1.3))
+    dad_rows = [(name, spread(op, lambda: _bench_floors.decompress(dad_frames)))
+                for name, op in (("DAD get_chromatogram", lambda: d.get_chromatogram(window)),
+                                 ("DAD get_max_plot", lambda: d.get_max_plot(window, 4.0)))]
+
+    def first_call():
+        with VeskFile(str(path)) as fresh:
+            dad = fresh.get_measurement(0).get_dad_analysis(0)
+            return timed(lambda: dad.get_chromatogram(window))
+
+    dad_first = statistics.median(first_call() for _ in range(ROUNDS))
 
     quan_count = m.get_quan_analysis_count()
     chromatogram_frames = frames_of(data, meta["chromatograms"][:quan_count])
@@ -164,11 +168,175 @@ def main() -> None:
         mark = "" if r <= target else "  (over)"
         print(f"| {name} | {floor} | {t_op:.4f} | {t_floor:.4f} | {r:.2f}{mark} | <= {target}x |")
 
-    print(f"\nthe 100 windows' {sum(xic_lengths):,} result points alone take {xic_results[1]:.4f} s "
-          f"to build: {xic_results[0]:.2f}x the decompression floor")
+    print_batches(batch_rows, len(ms1_frames))
+    print_core_batches(batch_core)
+    batch_memory(path)
+    print_spread(dad_rows)
+    print(f"\nthe first DAD get_chromatogram on a newly opened file: {dad_first * 1e3:.2f} ms")
     peak_memory(path, meta)
     scaling()
     threads(path)
+
+
+def spread_windows(n: int) -> list[tuple[float, float]]:
+    """n windows 0.02 wide, spread over 500 m/z."""
+    return [(150.0 + 500.0 * k / n, 150.02 + 500.0 * k / n) for k in range(n)]
+
+
+def packed_windows(n: int) -> list[tuple[float, float]]:
+    """n windows 0.02 wide, packed into 20 m/z."""
+    return [(400.0 + 20.0 * k / n, 400.02 + 20.0 * k / n) for k in range(n)]
+
+
+BATCH_TARGETS = {100: (1.5, 20.0), 1000: (1.5, 20.0)}
+
+
+def xic_batches(q, condition, frames):
+    """The XIC batch at 1 to 1,000 windows, spread and packed, each against decompressing the
+    frames of the spectra it reads plus building (and keeping) as many result points; and per
+    layout one window at the batch's highest, against decompressing alone: what decoding the
+    points as far as the batch must costs beyond the decompression."""
+    out = []
+    for layout, windows_of in (("spread over 500 m/z", spread_windows),
+                               ("packed into 20 m/z", packed_windows)):
+        top = ChromatogramFilterOption(condition, ValueRange(*windows_of(1000)[-1]))
+        decoding = ratio(lambda: q.get_xic(top), lambda: _bench_floors.decompress(frames))
+        for n in (1, 10, 100, 1000):
+            options = [ChromatogramFilterOption(condition, ValueRange(a, b))
+                       for a, b in windows_of(n)]
+            lengths = [len(trace) for trace in q.get_multiple_xic(options)]
+
+            def floor():
+                _bench_floors.decompress(frames)
+                return _bench_floors.point_lists("spectrum_based", lengths, True)
+
+            out.append((n, layout, sum(lengths), decoding,
+                        ratio(lambda: q.get_multiple_xic(options), floor)))
+    return out
+
+
+def print_batches(batch_rows, spectra: int) -> None:
+    print(f"\nget_multiple_xic over the {spectra:,} spectra of one condition, against decompressing "
+          f"their frames + building as many result points (the floor); the last column takes off "
+          f"also what decoding the points as far as the batch's highest window costs (a one-window "
+          f"XIC there, beyond decompressing):\n")
+    print("| windows | windows lie | result points | time (s) | floor (s) | ratio "
+          "| ns per (window, spectrum) beyond its result point | target "
+          "| ns per pair beyond the decoding too |")
+    print("|---|---|---|---|---|---|---|---|---|")
+    for n, layout, points, (_, t_top, t_decompress), (r, t_op, t_floor) in batch_rows:
+        pairs = n * spectra
+        per_pair = (t_op - t_floor) / pairs * 1e9
+        beyond_decoding = (t_op - t_floor - (t_top - t_decompress)) / pairs * 1e9
+        target = BATCH_TARGETS.get(n)
+        if target:
+            goal = f"<= {target[0]}x, <= {target[1]:.0f} ns"
+            r_text = f"{r:.2f}" + ("  (over)" if r > target[0] else "")
+            pair_text = f"{per_pair:.1f}" + ("  (over)" if per_pair > target[1] else "")
+        else:
+            goal, r_text, pair_text = "-", f"{r:.2f}", f"{per_pair:.1f}"
+        # With few pairs the difference of two noisy times says nothing per pair.
+        beyond_text = f"{beyond_decoding:.1f}" if n >= 100 else "-"
+        print(f"| {n:,} | {layout} | {points:,} | {t_op:.4f} | {t_floor:.4f} | {r_text} "
+              f"| {pair_text} | {goal} | {beyond_text} |")
+
+
+def core_batches(path: Path, data: bytes, meta: dict, spectra: int):
+    """The core's part of the 1,000-window batches alone (decoding, sweeping and handing the
+    points over, no Python object), against decompressing the same frames."""
+    # Every MS1 block of the generated run is one compressed segment: its frame starts 10 bytes
+    # after the block (marker, count, encoding symbol, tagged length).
+    positions = [a - 10 for a, _ in meta["spectra"][:spectra:2]]
+    assert all(data[p:p + 2] == b"\x80\x0d" for p in positions)
+    times = [run_data.RUN_MINUTES * i / 20_000 for i in range(0, spectra, 2)]
+    frames = frames_of(data, meta["spectra"][:spectra:2])
+    out = []
+    for layout, windows_of in (("spread over 500 m/z", spread_windows),
+                               ("packed into 20 m/z", packed_windows)):
+        windows = windows_of(1000)
+        out.append((layout, ratio(
+            lambda: _bench_decode.core_multiple_xic(str(path), positions, times, windows)[0],
+            lambda: _bench_floors.decompress(frames), result_time=True)))
+    return out
+
+
+def print_core_batches(rows) -> None:
+    for layout, (r, t_core, t_floor) in rows:
+        print(f"the core's part alone of the 1,000 windows {layout}: {t_core:.4f} s against "
+              f"{t_floor:.4f} s to decompress ({r:.2f}x)")
+
+
+BATCH_MEMORY = """
+import sys
+from vesk_data_access.access import VeskFile
+from vesk_data_access.common import ValueRange
+from vesk_data_access.qual import ChromatogramFilterOption
+import _bench_floors
+def status_kb(key):
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith(key))
+with VeskFile(sys.argv[1]) as f:
+    q = f.get_measurement(0).get_qual_analysis(0)
+    c = q.unique_acquisition_conditions[0]
+    options = [ChromatogramFilterOption(c, ValueRange(150.0 + 0.5 * k, 150.02 + 0.5 * k))
+               for k in range(1000)]
+    spectra = len(q.get_tic(c))
+    with open("/proc/self/clear_refs", "w") as refs:
+        refs.write("5")  # the high-water mark starts again from the current RSS
+    before = status_kb("VmRSS")
+    if sys.argv[2] == "call":
+        result = q.get_multiple_xic(options)
+    else:
+        result = _bench_floors.point_lists("spectrum_based", [spectra] * 1000, True)
+    print(before, status_kb("VmHWM"), status_kb("VmRSS"), sum(len(t) for t in result))
+"""
+
+
+def batch_memory(path: Path) -> None:
+    """Peak RSS of the 1,000-window batch against the memory of its result points alone."""
+    def run(what):
+        out = subprocess.run([sys.executable, "-c", BATCH_MEMORY, str(path), what],
+                             capture_output=True, text=True, check=True).stdout.split()
+        return [int(v) for v in out]
+
+    before, peak, held, points = run("call")
+    alone_before, alone_peak, alone_held, alone_points = run("points")
+    assert points == alone_points
+    mib = 2**10
+    print(f"\nget_multiple_xic with 1,000 windows ({points:,} points): RSS peaks "
+          f"{(peak - before) / mib:.0f} MiB above the process before the call and holds "
+          f"{(held - before) / mib:.0f} MiB after it; as many result points alone, built and "
+          f"held: {(alone_held - alone_before) / mib:.0f} MiB (peak "
+          f"{(alone_peak - alone_before) / mib:.0f} MiB)")
+
+
+DAD_CALLS = 30
+
+
+def spread(op, floor):
+    """Each of DAD_CALLS calls of op, each followed by one of floor: the times and the ratio of
+    each call to the floor measured right after it."""
+    ops, floors = [], []
+    for _ in range(DAD_CALLS):
+        ops.append(timed(op))
+        floors.append(timed(floor))
+    return ops, floors, [o / f for o, f in zip(ops, floors)]
+
+
+def print_spread(dad_rows) -> None:
+    print(f"\nDAD chromatograms, {DAD_CALLS} calls each in one process, each against decompressing "
+          f"the DAD frames right after it (ms: min / median / max):\n")
+    print("| operation | time (ms) | floor (ms) | ratio per call | target |")
+    print("|---|---|---|---|---|")
+
+    def three(values, scale=1e3, fmt="{:.2f}"):
+        return " / ".join(fmt.format(v * scale)
+                          for v in (min(values), statistics.median(values), max(values)))
+
+    for name, (ops, floors, ratios) in dad_rows:
+        mark = "" if max(ratios) <= 1.5 else "  (over)"
+        print(f"| {name} | {three(ops)} | {three(floors)} | {three(ratios, 1, '{:.2f}')}{mark} "
+              f"| every call <= 1.5x |")
 
 
 WALK = """

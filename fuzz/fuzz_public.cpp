@@ -14,6 +14,7 @@
 #include "analysis/acquisition_condition.hpp"
 #include "analysis/dad_chromatograms.hpp"
 #include "analysis/function_index_block.hpp"
+#include "analysis/multiple_xic.hpp"
 #include "analysis/qual_chromatograms.hpp"
 #include "analysis/spectrum_index_block.hpp"
 #include "blocks/chromatogram.hpp"

@@ -3,6 +3,7 @@ with the condition matching behind them."""
 
 import math
 import random
+import struct
 import sys
 
 import pytest
@@ -122,6 +123,96 @@ def test_multiple_xic_serves_each_option_alone(run):
         result[1])
     # Anything with a length and integer indexing from 0 serves.
     assert rows(run.get_multiple_xic({0: options[1]})[0]) == rows(result[1])
+
+
+def scan(points, window):
+    """The XIC value of one decoded spectrum, as the scan over its points in stored order."""
+    base_peak, base_x, total = -sys.float_info.max, 0.0, 0.0
+    for p in points:
+        if p.x < window.min:
+            continue
+        if p.x > window.max:
+            break
+        if base_peak < p.intensity:
+            base_peak, base_x = p.intensity, p.x
+        total += p.intensity
+    return total, base_x
+
+
+def bits(points):
+    return [struct.pack("<i3d", *row) for row in rows(points)]
+
+
+def random_block(rng):
+    """A spectrum block of one to three segments: plain, float64, quadratic m/z and efficient
+    (which replaces what the segments before it gave), points mostly rising, now and then out
+    of order, repeated or at a NaN m/z."""
+    segments = []
+    for _ in range(rng.randint(1, 3)):
+        n = rng.randint(0, 30)
+        mz = sorted(rng.choice([rng.uniform(90, 310), rng.randint(90, 310)]) for _ in range(n))
+        if n > 2 and rng.random() < 0.2:
+            i, j = rng.sample(range(n), 2)
+            mz[i], mz[j] = mz[j], mz[i]
+        if n and rng.random() < 0.1:
+            mz[rng.randrange(n)] = math.nan
+        ys = [float(rng.randint(0, 5)) for _ in range(n)]
+        kind = rng.randrange(4)
+        if kind == 0:
+            segments.append(b.segment(b.SPECTRUM_ZSTD_COMPRESSION, b.spectrum_plain_content(mz, ys)))
+        elif kind == 1:
+            segments.append(b.segment(b.SPECTRUM_ZSTD_COMPRESSION_WITH_DOUBLE,
+                                      b.spectrum_plain_content(mz, ys, double=True)))
+        elif kind == 2:
+            steps = [rng.randint(-1, 40) for _ in range(n)]
+            segments.append(b.segment(b.SPECTRUM_MZ_AND_ZSTD_COMPRESSION,
+                                      b.spectrum_index_content(0.0, 0.5, 90.0, steps, ys)))
+        else:
+            finite = [x if x == x else 300.0 for x in mz]
+            segments.append(b.segment(b.SPECTRUM_ZSTD_EFFICIENT_COMPRESSION,
+                                      b.zstd_efficient_content(2, finite, [int(y) for y in ys])))
+    return b.spectrum_block(*segments)
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_batch_is_the_scan_of_every_option(write_file, seed):
+    """Overlapping, nested, equal and empty windows, in any order, NaN bounds, options of both
+    conditions with and without retention-time ranges: every list of the batch is the scan of
+    the decoded points of its own spectra, and what get_xic gives for the option alone."""
+    rng = random.Random(seed)
+    spectra = [L.Spectrum(random_block(rng), retention_time=rng.choice([None, 0.5 * k, 2.0]),
+                          **rng.choice([MS1, MS2])) for k in range(40)]
+    a = open_qual(write_file, spectra)
+    conditions = a.unique_acquisition_conditions
+
+    def bound():
+        return rng.choice([math.nan, -math.inf, math.inf, float(rng.randint(80, 320)),
+                           rng.uniform(80, 320)])
+
+    windows = [ValueRange(bound(), bound()) for _ in range(12)]
+    windows += [ValueRange(100.0 + 3 * k, 104.0 + 3 * k) for k in range(30)]  # overlapping
+    windows += [ValueRange(200.0 - k, 200.0 + k) for k in range(8)]  # nested
+    windows += [windows[3], windows[20], ValueRange(150.0, 150.0)]  # the same twice, empty
+    rng.shuffle(windows)
+    options = [Option(rng.choice(conditions), w,
+                      rng.choice([None, None, ValueRange(0.0, 20.0), ValueRange(5.0, 5.0),
+                                  ValueRange(bound() / 10, bound() / 10)]))
+               for w in windows]
+    result = a.get_multiple_xic(options)
+    assert len(result) == len(options)
+    decoded = [a.get_spectrum(i) for i in range(len(spectra))]
+    for option, trace in zip(options, result):
+        expected = []
+        for s in decoded:
+            rt = s.retention_time
+            if rt is None or s.acquisition_condition != option.acquisition_condition:
+                continue
+            if option.retention_time_range is not None and not (
+                    option.retention_time_range.contains_value(rt)):
+                continue
+            expected.append((s.index, rt, *scan(s.get_spectrum_points(), option.extract_mz_range)))
+        assert bits(trace) == [struct.pack("<i3d", *row) for row in expected], option
+        assert bits(a.get_xic(option)) == bits(trace)
 
 
 def test_xic_of_a_condition_no_spectrum_has(write_file, run):

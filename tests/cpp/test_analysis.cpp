@@ -16,8 +16,10 @@
 #include "analysis/acquisition_condition.hpp"
 #include "analysis/dad_chromatograms.hpp"
 #include "analysis/function_index_block.hpp"
+#include "analysis/multiple_xic.hpp"
 #include "analysis/qual_chromatograms.hpp"
 #include "analysis/spectrum_index_block.hpp"
+#include "blocks/gathering.hpp"
 #include "blocks/window_sums.hpp"
 #include "errors.hpp"
 #include "format/enums.hpp"
@@ -569,15 +571,14 @@ void expect_same(const Point& a, const Point& b, const std::string& where) {
     EXPECT_EQ(bits(a.intensity), bits(b.intensity)) << where;
 }
 
-// The sums of a WindowSumSink fed `points` in chunks of `chunk`, each as {base x, sum}.
+// The sums of a WindowSumSink fed `points` in chunks of `chunk`, each as {base x, sum}, in the
+// order of `windows`.
 std::vector<Point> sink_sums(const std::vector<Point>& points, const std::vector<Window>& windows,
                              std::size_t chunk) {
-    std::vector<vesk::blocks::WindowSumSink::Bounds> bounds;
-    for (const Window& w : windows) {
-        bounds.push_back({w.min, w.max});
-    }
+    const vesk::blocks::SortedWindows sorted(windows,
+                                             vesk::blocks::SortedWindows::order_of(windows));
     vesk::blocks::WindowSumSink sink;
-    sink.start(bounds);
+    sink.start(sorted);
     std::vector<double> xs;
     std::vector<double> ys;
     for (std::size_t begin = 0; begin < points.size(); begin += chunk) {
@@ -594,9 +595,11 @@ std::vector<Point> sink_sums(const std::vector<Point>& points, const std::vector
             break;
         }
     }
-    std::vector<Point> res;
-    for (const auto& s : sink.sums()) {
-        res.push_back(Point{s.base_x, s.sum});
+    std::vector<Point> drained(windows.size());
+    sink.drain(drained.data());
+    std::vector<Point> res(windows.size());
+    for (std::size_t k = 0; k < windows.size(); ++k) {
+        res[sorted.id(k)] = drained[k];
     }
     return res;
 }
@@ -626,14 +629,14 @@ TEST(Xic, ScanRules) {
     }
 }
 
-// Many windows summed at once while the points come in chunks, against the scan of each
-// window over the whole list, on ascending and on unordered points.
-TEST(Xic, WindowSumsEqualTheScanOfEachWindow) {
-    std::mt19937 rng(12345);
-    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-    // A coarse grid gives repeated x values and windows that start and end on points.
-    auto value = [&]() -> double {
-        switch (pick(12)) {
+// Random choices for the XIC tests: a whole number below n, and a value that is NaN, an
+// infinity or (mostly) a point of a coarse grid below `grid` / 2, which gives repeated x values
+// and windows that start and end on points.
+struct Pick {
+    explicit Pick(unsigned seed) : rng(seed) {}
+    int operator()(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+    double value(int grid, int one_in) {
+        switch ((*this)(one_in)) {
             case 0:
                 return kNan;
             case 1:
@@ -641,9 +644,17 @@ TEST(Xic, WindowSumsEqualTheScanOfEachWindow) {
             case 2:
                 return std::numeric_limits<double>::infinity();
             default:
-                return pick(20) * 0.5;
+                return (*this)(grid)*0.5;
         }
-    };
+    }
+    std::mt19937 rng;
+};
+
+// Many windows summed at once while the points come in chunks, against the scan of each
+// window over the whole list, on ascending and on unordered points.
+TEST(Xic, WindowSumsEqualTheScanOfEachWindow) {
+    Pick pick(12345);
+    auto value = [&] { return pick.value(20, 12); };
     for (int round = 0; round < 3000; ++round) {
         std::vector<Point> points(static_cast<std::size_t>(pick(25)));
         for (Point& p : points) {
@@ -667,6 +678,37 @@ TEST(Xic, WindowSumsEqualTheScanOfEachWindow) {
         for (std::size_t k = 0; k < windows.size(); ++k) {
             expect_same(sums[k], analysis::xic_scan(points, windows[k]),
                         "round " + std::to_string(round) + " window " + std::to_string(k));
+        }
+    }
+}
+
+// One range fed a whole array at once files exactly what feeding point by point files, and
+// stops at the same point.
+TEST(Gathering, OneRangeFedAnArrayAsPointByPoint) {
+    Pick pick(777);
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<double> xs(static_cast<std::size_t>(pick(12)));
+        std::vector<double> ys(xs.size());
+        for (std::size_t i = 0; i < xs.size(); ++i) {
+            xs[i] = pick.value(20, 8);
+            ys[i] = pick(6) == 0 ? -std::numeric_limits<double>::infinity() : pick.value(8, 8);
+        }
+        const double lo = pick.value(20, 10);
+        const double hi = pick.value(20, 10);
+        const vesk::blocks::RangeTarget target{lo, hi, -DBL_MAX};
+        vesk::blocks::RangeGatherer whole({target});
+        vesk::blocks::RangeGatherer each({target});
+        const bool stopped = whole.feed_all(xs.data(), ys.data(), xs.size());
+        bool each_stopped = false;
+        for (std::size_t i = 0; i < xs.size() && !each_stopped; ++i) {
+            each_stopped = each.feed(xs[i], ys[i]);
+        }
+        const std::string where = "round " + std::to_string(round);
+        EXPECT_EQ(stopped, each_stopped) << where;
+        EXPECT_EQ(whole.targets()[0].closed, each.targets()[0].closed) << where;
+        ASSERT_EQ(whole.collected().size(), each.collected().size()) << where;
+        for (std::size_t i = 0; i < whole.collected().size(); ++i) {
+            expect_same(whole.collected()[i].point, each.collected()[i].point, where);
         }
     }
 }
@@ -759,6 +801,86 @@ TEST(Xic, BatchServesEachRequestAsIfAlone) {
     requests.push_back({{0, 1000}, std::nullopt, {1, 0}});
     EXPECT_THROW((void)analysis::multiple_xic(f.file->reader, f.entries, classes, requests),
                  FormatError);
+}
+
+// Random batches over random spectra, classes and retention times, handed over in stretches
+// of every size, against the scan of each request alone over its own spectra.
+TEST(Xic, BatchInStretchesIsTheScanOfEachRequest) {
+    Pick pick(4242);
+    auto bound = [&] { return pick.value(40, 10); };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<SpectrumFile::Spectrum> stored(static_cast<std::size_t>(1 + pick(30)));
+        for (SpectrumFile::Spectrum& s : stored) {
+            const int t = pick(12);
+            s.retention_time = t == 0 ? std::nullopt : std::optional<double>(t == 1 ? kNan : t);
+            s.points.resize(static_cast<std::size_t>(pick(12)));
+            double x = pick(10) * 0.5;
+            for (Point& p : s.points) {
+                x += pick(6) == 0 ? -1.0 : pick(4) * 0.5;  // now and then out of order
+                p = Point{x, static_cast<double>(pick(5))};
+            }
+        }
+        const SpectrumFile f(stored);
+        std::vector<std::int32_t> classes;
+        if (pick(4) != 0) {
+            for (std::size_t i = 0; i < stored.size(); ++i) {
+                classes.push_back(pick(4) - 1);
+            }
+        }
+        std::vector<analysis::XicRequest> requests(static_cast<std::size_t>(pick(25)));
+        for (analysis::XicRequest& r : requests) {
+            r.mz = Window{bound(), bound()};
+            if (pick(2) == 0 && !(r.mz.min <= r.mz.max)) {
+                std::swap(r.mz.min, r.mz.max);
+            }
+            if (pick(2) == 0) {
+                r.retention_time = Window{bound(), bound()};
+            }
+            r.class_matches.resize(static_cast<std::size_t>(pick(4)));
+            for (std::uint8_t& m : r.class_matches) {
+                m = static_cast<std::uint8_t>(pick(3) != 0);
+            }
+        }
+        analysis::XicBatch batch(f.entries, classes, requests,
+                                 static_cast<std::size_t>(1 + pick(40)));
+        std::vector<std::vector<SpectrumBasedPoint>> got(requests.size());
+        while (batch.decode_next(f.file->reader)) {
+            for (const analysis::XicBatch::Run& run : batch.runs()) {
+                for (std::size_t k = 0; k < run.requests.size(); ++k) {
+                    for (std::size_t r = 0; r < run.spectra; ++r) {
+                        const SpectrumBasedPoint& s = batch.spectra()[run.first_spectrum + r];
+                        const Point& v = batch.values()[run.first_value + k * run.spectra + r];
+                        got[run.requests[k]].push_back(
+                            {s.spectrum_index, s.retention_time, v.intensity, v.x});
+                    }
+                }
+            }
+        }
+        for (std::size_t j = 0; j < requests.size(); ++j) {
+            const analysis::XicRequest& r = requests[j];
+            std::vector<SpectrumBasedPoint> expected;
+            for (std::size_t i = 0; i < stored.size(); ++i) {
+                const std::optional<double>& rt = stored[i].retention_time;
+                if (!rt || !analysis::has_class(classes, r.class_matches, i) ||
+                    (r.retention_time && !r.retention_time->contains(*rt))) {
+                    continue;
+                }
+                const Point v = analysis::xic_scan(stored[i].points, r.mz);
+                expected.push_back({static_cast<std::int32_t>(i), *rt, v.intensity, v.x});
+            }
+            const std::string where =
+                "round " + std::to_string(round) + " request " + std::to_string(j);
+            ASSERT_EQ(got[j].size(), expected.size()) << where;
+            ASSERT_EQ(batch.length(j), expected.size()) << where;
+            for (std::size_t n = 0; n < expected.size(); ++n) {
+                EXPECT_EQ(got[j][n].spectrum_index, expected[n].spectrum_index) << where;
+                EXPECT_EQ(bits(got[j][n].retention_time), bits(expected[n].retention_time))
+                    << where;
+                expect_same(Point{got[j][n].base_x, got[j][n].intensity},
+                            Point{expected[n].base_x, expected[n].intensity}, where);
+            }
+        }
+    }
 }
 
 TEST(QualChromatograms, StoredTraceAndNearestSpectrum) {

@@ -1,5 +1,6 @@
 #include "analysis/dad_chromatograms.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <cstddef>
 
@@ -31,6 +32,10 @@ std::vector<SpectrumBasedPoint> per_timed_spectrum(
     format::TaggedReader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
     Value value) {
     std::vector<SpectrumBasedPoint> res;
+    res.reserve(static_cast<std::size_t>(
+        std::count_if(spectra.begin(), spectra.end(), [](const structure::SpectrumIndexEntry& e) {
+            return e.spectrum_description->retention_time.has_value();
+        })));
     for (const structure::SpectrumIndexEntry& entry : spectra) {
         const records::SpectrumDescription& d = *entry.spectrum_description;
         if (!d.retention_time.has_value()) {
@@ -44,10 +49,28 @@ std::vector<SpectrumBasedPoint> per_timed_spectrum(
     return res;
 }
 
+// A spectrum as the mean over a window reads it: its point list, or (DAD spectra) the
+// wavelength array with the intensities paired with it.
+struct PointList {
+    std::span<const Point> points;
+    [[nodiscard]] std::size_t size() const { return points.size(); }
+    [[nodiscard]] double x(std::size_t j) const { return points[j].x; }
+    [[nodiscard]] double y(std::size_t j) const { return points[j].intensity; }
+};
+
+struct Paired {
+    std::span<const double> xs;
+    const double* ys;  // as many
+    [[nodiscard]] std::size_t size() const { return xs.size(); }
+    [[nodiscard]] double x(std::size_t j) const { return xs[j]; }
+    [[nodiscard]] double y(std::size_t j) const { return ys[j]; }
+};
+
 // The walk over the segments of a spectrum that the window overlaps in more than one point.
+template <typename Points>
 class MeanWalk {
   public:
-    MeanWalk(std::span<const Point> s, double min, double max) : s_(s), min_(min), max_(max) {}
+    MeanWalk(const Points& s, double min, double max) : s_(s), min_(min), max_(max) {}
 
     Point run() {
         const std::size_t n = s_.size();
@@ -80,8 +103,8 @@ class MeanWalk {
 
   private:
     // x and intensity of point j.
-    [[nodiscard]] double x(std::size_t j) const { return s_[j].x; }
-    [[nodiscard]] double y(std::size_t j) const { return s_[j].intensity; }
+    [[nodiscard]] double x(std::size_t j) const { return s_.x(j); }
+    [[nodiscard]] double y(std::size_t j) const { return s_.y(j); }
     // The straight line of segment j at w, evaluated in this order.
     [[nodiscard]] double interp(std::size_t j, double w) const {
         return y(j) + divide(y(j + 1) - y(j), x(j + 1) - x(j)) * (w - x(j));
@@ -138,7 +161,7 @@ class MeanWalk {
         }
     }
 
-    std::span<const Point> s_;
+    const Points& s_;
     double min_;
     double max_;
     double ave_ = 0.0;
@@ -147,18 +170,23 @@ class MeanWalk {
     bool start_in_middle_ = false;
 };
 
+template <typename Points>
+Point mean_point(const Points& s, double min, double max) {
+    const std::size_t n = s.size();
+    if (n == 0 || max < s.x(0) || min > s.x(n - 1)) {
+        return Point{-1.0, 0.0};
+    }
+    if (n >= 2 && (max == s.x(0) || min == s.x(n - 1))) {
+        const std::size_t end = max == s.x(0) ? 0 : n - 1;
+        return Point{s.y(end) > -DBL_MAX ? s.x(end) : -1.0, s.y(end)};
+    }
+    return MeanWalk<Points>(s, min, max).run();
+}
+
 }  // namespace
 
 Point dad_mean_point(std::span<const Point> spectrum, double min, double max) {
-    const std::size_t n = spectrum.size();
-    if (n == 0 || max < spectrum[0].x || min > spectrum[n - 1].x) {
-        return Point{-1.0, 0.0};
-    }
-    if (n >= 2 && (max == spectrum[0].x || min == spectrum[n - 1].x)) {
-        const Point& end = max == spectrum[0].x ? spectrum[0] : spectrum[n - 1];
-        return Point{end.intensity > -DBL_MAX ? end.x : -1.0, end.intensity};
-    }
-    return MeanWalk(spectrum, min, max).run();
+    return mean_point(PointList{spectrum}, min, max);
 }
 
 Point max_plot_point(std::span<const Point> gathered, double min, double max, double tolerance) {
@@ -198,12 +226,17 @@ std::vector<SpectrumBasedPoint> dad_chromatogram(
     format::TaggedReader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
     std::optional<std::span<const double>> wavelengths, double min, double max) {
     std::vector<Point> points;
+    std::vector<double> intensities;
     return per_timed_spectrum(reader, spectra, [&] {
         if (wavelengths) {
-            blocks::read_dad_spectrum(reader, *wavelengths, points);
-        } else {
-            blocks::read_spectrum(reader, points);
+            // The DAD decoder's points, without making them: the wavelengths with the
+            // intensities of the same index, 0 beyond the last one.
+            blocks::read_dad_block_intensities(reader, intensities);
+            reader.confirm_vesk_symbol(format::VeskSymbol::END_OF_SPECTRUM);
+            intensities.resize(wavelengths->size(), 0.0);
+            return mean_point(Paired{*wavelengths, intensities.data()}, min, max);
         }
+        blocks::read_spectrum(reader, points);
         return dad_mean_point(points, min, max);
     });
 }

@@ -7,37 +7,8 @@
 #include <numeric>
 
 #include "blocks/window_sums.hpp"
-#include "io/block_start.hpp"
 
 namespace vesk::analysis {
-
-namespace {
-
-SpectrumBasedPoint point_of(const records::SpectrumDescription& d, double intensity,
-                            double base_x) {
-    return SpectrumBasedPoint{static_cast<std::int32_t>(d.index), *d.retention_time, intensity,
-                              base_x};
-}
-
-// The smallest window holding every request's window, or nothing when a request takes every
-// retention time. A window with a NaN bound holds nothing and widens nothing.
-std::optional<Window> prefilter_window(std::span<const XicRequest> requests) {
-    Window all{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
-    for (const XicRequest& r : requests) {
-        if (!r.retention_time.has_value()) {
-            return std::nullopt;
-        }
-        const Window& w = *r.retention_time;
-        if (std::isnan(w.min) || std::isnan(w.max)) {
-            continue;
-        }
-        all.min = std::min(all.min, w.min);
-        all.max = std::max(all.max, w.max);
-    }
-    return all;
-}
-
-}  // namespace
 
 bool has_class(std::span<const std::int32_t> spectrum_class,
                std::span<const std::uint8_t> class_matches, std::size_t spectrum) {
@@ -149,67 +120,6 @@ std::vector<SpectrumBasedPoint> stored_trace(const SpectrumTable& table,
         const SpectrumTable::Row* r = table.row_of(i);
         if (r != nullptr && has_class(spectrum_class, class_matches, i)) {
             take(*r);
-        }
-    }
-    return res;
-}
-
-std::vector<std::vector<SpectrumBasedPoint>> multiple_xic(
-    format::TaggedReader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
-    std::span<const std::int32_t> spectrum_class, std::span<const XicRequest> requests) {
-    std::vector<std::vector<SpectrumBasedPoint>> res(requests.size());
-    const std::optional<Window> prefilter = prefilter_window(requests);
-    // The requests by lower m/z bound, so that the windows of a spectrum come in the order the
-    // sink starts them.
-    std::vector<std::size_t> order(requests.size());
-    for (std::size_t j = 0; j < order.size(); ++j) {
-        order[j] = j;
-    }
-    const auto start_key = [&](std::size_t j) {
-        const double min = requests[j].mz.min;
-        return std::isnan(min) ? -std::numeric_limits<double>::infinity() : min;
-    };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return start_key(a) < start_key(b); });
-    blocks::WindowSumSink sink;
-    std::vector<blocks::WindowSumSink::Bounds> windows;
-    std::vector<std::size_t> serving;  // the request of each window
-    for (std::size_t i = 0; i < spectra.size(); ++i) {
-        const records::SpectrumDescription& d = *spectra[i].spectrum_description;
-        if (!d.retention_time.has_value()) {
-            continue;
-        }
-        const double rt = *d.retention_time;
-        if (prefilter && !prefilter->contains(rt)) {
-            continue;
-        }
-        // A spectrum that some request's condition selects is decoded, also when no request's
-        // own retention-time window holds it.
-        bool wanted = false;
-        windows.clear();
-        serving.clear();
-        for (const std::size_t j : order) {
-            const XicRequest& r = requests[j];
-            if (!has_class(spectrum_class, r.class_matches, i)) {
-                continue;
-            }
-            wanted = true;
-            if (!r.retention_time || r.retention_time->contains(rt)) {
-                windows.push_back({r.mz.min, r.mz.max});
-                serving.push_back(j);
-            }
-        }
-        if (!wanted) {
-            continue;
-        }
-        // Read whole even when no window is left for it, so a damaged spectrum fails the call
-        // as its decoding does.
-        io::move_to_block(reader, spectra[i].position, "Spectrum");
-        sink.start(windows);
-        blocks::sum_windows(reader, sink);
-        const std::vector<blocks::WindowSum>& sums = sink.sums();
-        for (std::size_t k = 0; k < serving.size(); ++k) {
-            res[serving[k]].push_back(point_of(d, sums[k].sum, sums[k].base_x));
         }
     }
     return res;

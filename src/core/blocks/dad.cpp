@@ -1,5 +1,7 @@
 #include "blocks/dad.hpp"
 
+#include <algorithm>
+
 #include "blocks/block_reading.hpp"
 #include "format/scaling.hpp"
 
@@ -69,8 +71,12 @@ void read_dad_spectrum(format::TaggedReader& reader, std::span<const double> wav
     std::vector<double>& intensities = scratch().double_b;
     read_dad_block_intensities(reader, intensities);
     out.resize(wavelengths.size());
-    for (std::size_t i = 0; i < wavelengths.size(); ++i) {
-        out[i] = Point{wavelengths[i], i < intensities.size() ? intensities[i] : 0.0};
+    const std::size_t paired = std::min(wavelengths.size(), intensities.size());
+    for (std::size_t i = 0; i < paired; ++i) {
+        out[i] = Point{wavelengths[i], intensities[i]};
+    }
+    for (std::size_t i = paired; i < wavelengths.size(); ++i) {
+        out[i] = Point{wavelengths[i], 0.0};
     }
     reader.confirm_vesk_symbol(VeskSymbol::END_OF_SPECTRUM);
 }

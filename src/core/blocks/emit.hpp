@@ -15,6 +15,9 @@ namespace vesk::blocks {
 // m/z source is asked for consecutive chunks in order, the intensity source for any stretch.
 template <typename Sink, typename Mz, typename Intensity>
 void emit(Sink& sink, std::int64_t count, Mz&& mz, const Intensity& intensity) {
+    if (sink.stopped()) {
+        return;  // an earlier segment ended it
+    }
     const auto n = static_cast<std::size_t>(count);
     sink.reserve(n);
     double xs[kChunkPoints];

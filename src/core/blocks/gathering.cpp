@@ -1,5 +1,7 @@
 #include "blocks/gathering.hpp"
 
+#include <algorithm>
+
 #include "blocks/dad.hpp"
 #include "blocks/point_sink.hpp"
 #include "blocks/spectrum.hpp"
@@ -31,9 +33,12 @@ void gather_dad_spectrum(format::TaggedReader& reader, std::span<const double> w
     // Taken once: through the thread-local the loop would fetch the thread's storage again on
     // every wavelength.
     const double* values = intensities.data();
-    const std::size_t count = intensities.size();
-    for (std::size_t i = 0; i < wavelengths.size(); ++i) {
-        if (gatherer.feed(wavelengths[i], i < count ? values[i] : 0.0)) {
+    const std::size_t paired = std::min(wavelengths.size(), intensities.size());
+    if (gatherer.feed_all(wavelengths.data(), values, paired)) {
+        return;
+    }
+    for (std::size_t i = paired; i < wavelengths.size(); ++i) {
+        if (gatherer.feed(wavelengths[i], 0.0)) {
             return;
         }
     }

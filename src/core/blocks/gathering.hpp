@@ -65,6 +65,35 @@ class RangeGatherer {
         return closed == targets_.size();
     }
 
+    // Feeds the points {xs[i], ys[i]} in order; true as soon as every range is closed, as
+    // feed() tells it. One usable range, the max plot's, is filed without the walk over the
+    // ranges.
+    bool feed_all(const double* xs, const double* ys, std::size_t n) {
+        if (targets_.size() != 1 || targets_[0].unusable || targets_[0].closed) {
+            for (std::size_t i = 0; i < n; ++i) {
+                if (feed(xs[i], ys[i])) {
+                    return true;
+                }
+            }
+            return false;
+        }
+        RangeTarget& t = targets_[0];
+        for (std::size_t i = 0; i < n; ++i) {
+            const double x = xs[i];
+            if (t.min > x) {
+                continue;
+            }
+            if (t.max < x) {
+                t.closed = true;
+                return true;
+            }
+            if (!(t.minimum_intensity > ys[i])) {
+                collected_.push_back(CollectedPoint{0, Point{x, ys[i]}});
+            }
+        }
+        return false;
+    }
+
     // A bound below which a point changes nothing: every x < passes_below() lies under every
     // open range, so feeding it files nothing, closes nothing and returns false (its
     // intensity is never looked at). -inf when no point can be passed over: no range is open

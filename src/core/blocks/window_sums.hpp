@@ -1,5 +1,5 @@
-// Extracted-ion sums over several m/z windows, computed while a spectrum is decoded: no point
-// list is built, and a point costs work only for the windows that can still hold it.
+// Extracted-ion sums over many m/z windows at once, computed while a spectrum is decoded: no
+// point list is built, and a point costs work only for the windows that hold it.
 //
 // For every window the result is exactly that of scanning the spectrum's whole point list in
 // stored order: a point below the window (x < min) is passed over, the first point above it
@@ -7,12 +7,17 @@
 // the first point of the largest intensity (0.0 when none). A NaN x is neither below nor above
 // any window, and a window with a NaN bound neither passes over nor ends at any point, as the
 // comparisons of the scan make it.
+//
+// The windows are sorted by lower bound once (SortedWindows), for every spectrum they serve;
+// a spectrum is then one sweep: the windows start in that order as the points reach them, each
+// is under way until its first point above it, and the sweep ends once every window has ended.
 #pragma once
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <vector>
@@ -36,72 +41,79 @@ struct WindowSum {
     }
 };
 
+// Windows in the order of their lower bounds, each with the caller's id for it. A NaN lower
+// bound passes over no point and a NaN upper bound ends at none, exactly as -inf and +inf do,
+// so the bounds are kept in that form and the sweep compares without testing for NaN.
+class SortedWindows {
+  public:
+    SortedWindows() = default;
+    // Windows `windows[ids[k]]`, which must come in the order that order_of gives (a
+    // subsequence of it serves).
+    SortedWindows(std::span<const Window> windows, std::span<const std::uint32_t> ids);
+
+    // The indices of `windows` by lower bound, equal bounds in their given order.
+    [[nodiscard]] static std::vector<std::uint32_t> order_of(std::span<const Window> windows);
+
+    [[nodiscard]] std::size_t size() const { return ids_.size(); }
+    // Lower bounds, then +inf: every point but +inf and NaN lies below lower(size()).
+    [[nodiscard]] const double* lower() const { return lower_.data(); }
+    [[nodiscard]] const double* upper() const { return upper_.data(); }
+    [[nodiscard]] std::uint32_t id(std::size_t k) const { return ids_[k]; }
+    [[nodiscard]] std::span<const std::uint32_t> ids() const { return ids_; }
+
+  private:
+    std::vector<double> lower_;
+    std::vector<double> upper_;
+    std::vector<std::uint32_t> ids_;
+};
+
+// The sink (point_sink.hpp) that sums one spectrum into a SortedWindows' windows. start() and
+// the sweep allocate nothing once the sink has served a set of that many windows.
 class WindowSumSink {
   public:
-    struct Bounds {
-        double min;
-        double max;
-    };
-
-    // Starts a spectrum over `windows`, whose results come out in the same order.
-    void start(std::span<const Bounds> windows) {
-        windows_.assign(windows.begin(), windows.end());
-        by_min_.resize(windows_.size());
-        for (std::size_t i = 0; i < by_min_.size(); ++i) {
-            by_min_[i] = i;
+    // Starts a spectrum over `windows`, which must outlive it, with every sum empty (drain()
+    // empties them after each spectrum).
+    void start(const SortedWindows& windows) {
+        if (taken_count_ > 0 || everywhere_) {
+            empty_sums();  // a spectrum that was not drained
         }
-        // A NaN lower bound passes over no point: such a window starts with the first one.
-        // Callers usually hand the windows in order already.
-        const auto key = [this](std::size_t w) {
-            const double min = windows_[w].min;
-            return std::isnan(min) ? -std::numeric_limits<double>::infinity() : min;
-        };
-        const auto by_start = [&](std::size_t a, std::size_t b) { return key(a) < key(b); };
-        if (!std::is_sorted(by_min_.begin(), by_min_.end(), by_start)) {
-            std::stable_sort(by_min_.begin(), by_min_.end(), by_start);
+        n_ = windows.size();
+        if (sums_.size() < n_) {
+            sums_.resize(n_);
+            active_.resize(n_);
+            taken_.resize(n_);
         }
-        starts_.resize(by_min_.size() + 1);
-        for (std::size_t k = 0; k < by_min_.size(); ++k) {
-            starts_[k] = key(by_min_[k]);
-        }
-        // Every point but +inf is below it: skipping stops there once every window started.
-        starts_.back() = std::numeric_limits<double>::infinity();
-        replace();
+        lower_ = windows.lower();
+        upper_ = windows.upper();
+        restart();
     }
 
     // An efficient segment replaces the points of the segments before it: every window
     // starts over.
     void replace() {
-        sums_.assign(windows_.size(), WindowSum{});
-        closed_.assign(windows_.size(), false);
-        active_.clear();
-        next_ = 0;
-        open_ = windows_.size();
-        stopped_ = open_ == 0;
+        empty_sums();
+        restart();
     }
 
     void reserve(std::size_t /*n*/) {}
 
-    // The leading points below every open window change nothing: their intensities need not
-    // be computed. Only while no window is under way, since those can take lower points.
+    // The leading points below every window not started change nothing while no window is
+    // under way (those can take lower points): their intensities need not be computed.
     [[nodiscard]] std::size_t passed_over(const double* xs, std::size_t k) const {
-        return active_.empty() ? skip_below(xs, 0, k, starts_[next_]) : 0;
+        return active_count_ == 0 ? skip_below(xs, 0, k, lower_[next_]) : 0;
     }
 
     // Takes the next k points; false once every window has ended (the rest of the segment
     // need not be computed; later segments are still read, and a replacing one starts over).
     [[nodiscard]] bool take(const double* xs, const double* ys, std::size_t k) {
-        std::size_t j = 0;
-        while (j < k && !stopped_) {
-            if (active_.empty()) {
-                // Below every window not started (and no window under way): nothing to do.
-                j = skip_below(xs, j, k, starts_[next_]);
+        for (std::size_t j = 0; j < k && !stopped_; ++j) {
+            if (active_count_ == 0) {
+                j = skip_below(xs, j, k, lower_[next_]);
                 if (j == k) {
                     break;
                 }
             }
             feed(xs[j], ys[j]);
-            ++j;
         }
         return !stopped_;
     }
@@ -116,7 +128,7 @@ class WindowSumSink {
             if (stopped_) {
                 break;
             }
-            if (active_.empty() && p.x < starts_[next_]) {
+            if (active_count_ == 0 && p.x < lower_[next_]) {
                 continue;
             }
             feed(p.x, p.intensity);
@@ -125,9 +137,44 @@ class WindowSumSink {
     }
 
     [[nodiscard]] bool stopped() const { return stopped_; }
-    [[nodiscard]] const std::vector<WindowSum>& sums() const { return sums_; }
+
+    // Writes {base x, sum} of every window of the spectrum to out[k], k in sorted order, and
+    // empties the sums for the next spectrum. Most windows of a large batch take no point of a
+    // spectrum: only the sums that took one are read.
+    void drain(Point* out) {
+        if (everywhere_) {
+            for (std::size_t k = 0; k < n_; ++k) {
+                out[k] = Point{sums_[k].base_x, sums_[k].sum};
+            }
+        } else {
+            std::fill(out, out + n_, Point{0.0, 0.0});
+            for (std::size_t t = 0; t < taken_count_; ++t) {
+                const WindowSum& s = sums_[taken_[t]];
+                out[taken_[t]] = Point{s.base_x, s.sum};
+            }
+        }
+        empty_sums();
+    }
 
   private:
+    void restart() {
+        next_ = 0;
+        active_count_ = 0;
+        stopped_ = n_ == 0;
+    }
+
+    void empty_sums() {
+        if (everywhere_) {
+            std::fill(sums_.begin(), sums_.begin() + static_cast<std::ptrdiff_t>(n_), WindowSum{});
+        } else {
+            for (std::size_t t = 0; t < taken_count_; ++t) {
+                sums_[taken_[t]] = WindowSum{};
+            }
+        }
+        taken_count_ = 0;
+        everywhere_ = false;
+    }
+
     // The first index from `j` whose x is not below `low` (a NaN x is not).
     static std::size_t skip_below(const double* xs, std::size_t j, std::size_t k, double low) {
         while (j < k && xs[j] < low) {
@@ -136,63 +183,67 @@ class WindowSumSink {
         return j;
     }
 
-    void close(std::size_t w) {
-        closed_[w] = true;
-        if (--open_ == 0) {
-            stopped_ = true;
-        }
-    }
-
-    // One point for one started window: the scan's rules.
-    // Returns false when the window ended.
-    bool apply(std::size_t w, double x, double intensity) {
-        const Bounds& b = windows_[w];
-        if (x < b.min) {
-            return true;
-        }
-        if (x > b.max) {
-            close(w);
-            return false;
-        }
-        sums_[w].add(x, intensity);
-        return true;
-    }
-
     void feed(double x, double intensity) {
         if (std::isnan(x)) {
-            // Below and above no window: every open window takes it.
-            for (std::size_t w = 0; w < windows_.size(); ++w) {
-                if (!closed_[w]) {
-                    sums_[w].add(x, intensity);
-                }
+            everywhere_ = true;
+            // Below and above no window: every window not ended takes it, started or not.
+            for (std::size_t a = 0; a < active_count_; ++a) {
+                sums_[active_[a]].add(x, intensity);
+            }
+            for (std::size_t k = next_; k < n_; ++k) {
+                sums_[k].add(x, intensity);
             }
             return;
         }
-        // A window starts at the first point not below it; the windows are in the order of
-        // their lower bounds, so those that start now come next. A window not started has
-        // seen only points below it, as the scan would have passed them over.
-        while (next_ < by_min_.size() && starts_[next_] <= x) {
-            active_.push_back(by_min_[next_]);
-            ++next_;
-        }
-        for (std::size_t a = 0; a < active_.size();) {
-            if (apply(active_[a], x, intensity)) {
-                ++a;
-            } else {
-                active_[a] = active_.back();
-                active_.pop_back();
+        // Worked on in locals: stores into the sums could otherwise be taken to change them.
+        const double* const lower = lower_;
+        const double* const upper = upper_;
+        WindowSum* const sums = sums_.data();
+        std::uint32_t* const active = active_.data();
+        std::size_t count = active_count_;
+        std::size_t next = next_;
+        // The windows under way: a point above one ends it, a point below one (points out of
+        // order) is passed over.
+        for (std::size_t a = 0; a < count;) {
+            const std::uint32_t w = active[a];
+            if (x > upper[w]) {
+                active[a] = active[--count];
+                continue;
             }
+            if (!(x < lower[w])) {
+                sums[w].add(x, intensity);
+            }
+            ++a;
         }
+        // A window starts at its first point not below it; the windows come in the order of
+        // their lower bounds, so those that start now come next. A window not started has seen
+        // only points below it, which its scan passes over. One that this point is already
+        // above ends at once.
+        while (next < n_ && lower[next] <= x) {
+            if (!(x > upper[next])) {
+                sums[next].add(x, intensity);
+                active[count++] = static_cast<std::uint32_t>(next);
+                taken_[taken_count_++] = static_cast<std::uint32_t>(next);
+            }
+            ++next;
+        }
+        active_count_ = count;
+        next_ = next;
+        stopped_ = next == n_ && count == 0;
     }
 
-    std::vector<Bounds> windows_;
-    std::vector<std::size_t> by_min_;  // window indices by lower bound
-    std::vector<double> starts_;       // their lower bounds (NaN: -inf), then +inf
-    std::vector<WindowSum> sums_;
-    std::vector<bool> closed_;
-    std::vector<std::size_t> active_;  // started, not ended
-    std::size_t next_ = 0;             // the first window of by_min_ not started
-    std::size_t open_ = 0;
+    const double* lower_ = nullptr;
+    const double* upper_ = nullptr;
+    std::size_t n_ = 0;
+    std::vector<WindowSum> sums_;        // by sorted position
+    std::vector<std::uint32_t> active_;  // the windows started and not ended, in any order
+    std::size_t active_count_ = 0;
+    std::size_t next_ = 0;  // the first window not started
+    // The windows whose sums took a point since the spectrum started: those that started with
+    // a point in them (only those take later points), or all of them after a NaN x.
+    std::vector<std::uint32_t> taken_;
+    std::size_t taken_count_ = 0;
+    bool everywhere_ = false;
     bool stopped_ = false;
     std::vector<Point> buffer_;
 };

@@ -1,5 +1,5 @@
-// The plain values the decoders and chromatogram algorithms produce. The bindings turn whole
-// vectors of them into Python point lists in one pass.
+// The plain values the decoders and chromatogram algorithms produce, and the windows they are
+// asked for. The bindings turn whole vectors of points into Python point lists in one pass.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,13 @@ struct SpectrumBasedPoint {
     double retention_time;
     double intensity;
     double base_x;
+};
+
+// An inclusive window [min, max] of doubles, as ValueRange.contains_value tests it.
+struct Window {
+    double min = 0.0;
+    double max = 0.0;
+    [[nodiscard]] bool contains(double value) const { return min <= value && value <= max; }
 };
 
 }  // namespace vesk

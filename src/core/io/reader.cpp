@@ -60,7 +60,14 @@ void Reader::load_window(std::int64_t position, std::int64_t size) {
         window_begin_ = 0;
     }
     window_.resize(window_begin_ + static_cast<std::size_t>(kept));
-    window_.reserve(window_begin_ + static_cast<std::size_t>(count));
+    // A default window after a dead prefix shorter than a default window needs less than two
+    // default windows of room: that much is reserved at once. Reserved a block at a time, as
+    // the window moves forward through the file, the room would grow by a block at every
+    // block, copying the whole window (and touching new pages) each time.
+    const std::size_t needed = window_begin_ + static_cast<std::size_t>(count);
+    if (window_.capacity() < needed) {
+        window_.reserve(std::max(needed, 2 * static_cast<std::size_t>(kDefaultBufferSize)));
+    }
     origin_ = position;
     window_length_ = count;
 }

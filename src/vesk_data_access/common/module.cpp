@@ -30,6 +30,7 @@ const vesk::bindings::CommonApi common_api_table = {
     vt::spectrum_point_list,
     vt::chromatogram_point_list,
     vt::spectrum_based_point_list,
+    vt::fill_spectrum_based_points,
 };
 
 // ---- the module --------------------------------------------------------------------------

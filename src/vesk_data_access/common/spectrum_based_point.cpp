@@ -161,4 +161,22 @@ PyObject* spectrum_based_point_list(const SpectrumBasedPoint* points, Py_ssize_t
     });
 }
 
+int fill_spectrum_based_points(PyObject* list, Py_ssize_t at, const SpectrumBasedPoint* spectra,
+                               const Point* values, Py_ssize_t n) {
+    if (!PyList_Check(list) || n < 0 || at < 0 || at > PyList_GET_SIZE(list) - n ||
+        (n > 0 && (spectra == nullptr || values == nullptr))) {
+        PyErr_SetString(PyExc_SystemError, "point list builder: bad argument");
+        return -1;
+    }
+    for (Py_ssize_t i = 0; i < n; ++i) {
+        PyObject* item = new_spectrum_based_point(
+            spectra[i].spectrum_index, spectra[i].retention_time, values[i].intensity, values[i].x);
+        if (item == nullptr) {
+            return -1;
+        }
+        PyList_SET_ITEM(list, at + i, item);
+    }
+    return 0;
+}
+
 }  // namespace vesk::bindings::value_types

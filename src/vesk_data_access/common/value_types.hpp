@@ -215,5 +215,7 @@ PyObject* new_spectrum_based_point(std::int32_t spectrum_index, double retention
 PyObject* spectrum_point_list(const Point* points, Py_ssize_t n);
 PyObject* chromatogram_point_list(const Point* points, Py_ssize_t n);
 PyObject* spectrum_based_point_list(const SpectrumBasedPoint* points, Py_ssize_t n);
+int fill_spectrum_based_points(PyObject* list, Py_ssize_t at, const SpectrumBasedPoint* spectra,
+                               const Point* values, Py_ssize_t n);
 
 }  // namespace vesk::bindings::value_types

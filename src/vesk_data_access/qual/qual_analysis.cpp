@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analysis/acquisition_condition.hpp"
+#include "analysis/multiple_xic.hpp"
 #include "analysis/qual_chromatograms.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/py_objects.hpp"
@@ -45,6 +46,42 @@ template <typename Work>
 decltype(auto) without_gil(Work&& work) {
     py::gil_scoped_release release;
     return std::forward<Work>(work)();
+}
+
+// The lists of an XIC batch, each made at its final length and filled stretch by stretch as the
+// core decodes, so no point is held twice. The reader's lock is taken for each stretch, not for
+// the whole call: between stretches the GIL is held to make the points, and code that runs then
+// (a finalizer) may read the same file. No point depends on it, as every spectrum is read from
+// its own position. The lists are kept from the garbage collector until they are complete.
+py::object xic_lists(ReaderHandle& reader, va::XicBatch& batch) {
+    const CommonApi& api = common();
+    std::vector<py::object> lists(batch.request_count());
+    for (std::size_t j = 0; j < lists.size(); ++j) {
+        lists[j] = checked(PyList_New(static_cast<Py_ssize_t>(batch.length(j))));
+        PyObject_GC_UnTrack(lists[j].ptr());
+    }
+    std::vector<Py_ssize_t> filled(lists.size(), 0);
+    while (with_reader(reader, [&](format::TaggedReader& r) { return batch.decode_next(r); })) {
+        for (const va::XicBatch::Run& run : batch.runs()) {
+            const SpectrumBasedPoint* spectra = batch.spectra().data() + run.first_spectrum;
+            const auto n = static_cast<Py_ssize_t>(run.spectra);
+            for (std::size_t k = 0; k < run.requests.size(); ++k) {
+                const std::uint32_t j = run.requests[k];
+                const Point* values = batch.values().data() + run.first_value + k * run.spectra;
+                if (api.fill_spectrum_based_chromatogram_points(lists[j].ptr(), filled[j], spectra,
+                                                                values, n) != 0) {
+                    throw py::error_already_set();
+                }
+                filled[j] += n;
+            }
+        }
+    }
+    py::list out(lists.size());
+    for (std::size_t j = 0; j < lists.size(); ++j) {
+        PyObject_GC_Track(lists[j].ptr());
+        out[j] = std::move(lists[j]);
+    }
+    return out;
 }
 
 struct QualAnalysisHandle : AnalysisHandle {
@@ -240,14 +277,9 @@ struct QualAnalysisHandle : AnalysisHandle {
         for (std::size_t j = 0; j < requests.size(); ++j) {
             requests[j].class_matches = std::move(served[j]);
         }
-        auto lists = with_reader(reader.cast<ReaderHandle&>(), [&](format::TaggedReader& r) {
-            return va::multiple_xic(r, d->block.entries, classes.spectrum_class(), requests);
-        });
-        py::list out(lists.size());
-        for (std::size_t j = 0; j < lists.size(); ++j) {
-            out[j] = spectrum_based_points(lists[j]);
-        }
-        return out;
+        va::XicBatch batch = without_gil(
+            [&] { return va::XicBatch(d->block.entries, classes.spectrum_class(), requests); });
+        return xic_lists(reader.cast<ReaderHandle&>(), batch);
     }
 
     py::object find_nearest(const py::object& condition, const py::object& retention_time) {
