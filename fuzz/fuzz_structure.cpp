@@ -16,8 +16,8 @@
 #include "format/enums.hpp"
 #include "format/tagged_values.hpp"
 #include "io/memory_source.hpp"
-#include "records/acquisition_conditions.hpp"
 #include "records/function_description.hpp"
+#include "records/internal_acquisition_condition.hpp"
 #include "records/measurement_description.hpp"
 #include "records/spectrum_description.hpp"
 #include "structure/jump_table.hpp"
@@ -55,9 +55,9 @@ void read_records_at(vesk::format::TaggedReader& reader, std::int64_t position) 
     reader.set_buffer(position);
     try_read<SpectrumDescription>(reader);
     reader.set_buffer(position);
-    try_read<AcquisitionCoreCondition>(reader);
+    try_read<InternalAcquisitionCoreCondition>(reader);
     reader.set_buffer(position);
-    try_read<AcquisitionCondition>(reader);
+    try_read<InternalAcquisitionCondition>(reader);
 }
 
 }  // namespace

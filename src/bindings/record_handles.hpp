@@ -15,8 +15,8 @@
 #include "bindings/datetime_value.hpp"
 #include "bindings/reader_handle.hpp"
 #include "bindings/record_values.hpp"
-#include "records/acquisition_conditions.hpp"
 #include "records/function_description.hpp"
+#include "records/internal_acquisition_condition.hpp"
 #include "records/measurement_description.hpp"
 #include "records/spectrum_description.hpp"
 #include "structure/conversion_options.hpp"
@@ -102,9 +102,9 @@ struct TripleQScanConditionHandle {
     py::object q3() { return cached_range(q3_range, core->q3_range); }
 };
 
-struct AcquisitionCoreConditionHandle {
-    std::shared_ptr<records::AcquisitionCoreCondition> core =
-        std::make_shared<records::AcquisitionCoreCondition>();
+struct InternalAcquisitionCoreConditionHandle {
+    std::shared_ptr<records::InternalAcquisitionCoreCondition> core =
+        std::make_shared<records::InternalAcquisitionCoreCondition>();
     py::object mass_range;
     py::object vendor_specific_additional_condition;
     py::object triple_q_scan_condition;
@@ -135,9 +135,9 @@ struct AcquisitionCoreConditionHandle {
     }
 };
 
-struct AcquisitionConditionHandle {
-    std::shared_ptr<records::AcquisitionCondition> core =
-        std::make_shared<records::AcquisitionCondition>();
+struct InternalAcquisitionConditionHandle {
+    std::shared_ptr<records::InternalAcquisitionCondition> core =
+        std::make_shared<records::InternalAcquisitionCondition>();
     py::object precursor_range;
     py::object product_indices;
     // The core condition object of the function's list that the link step chose, or None.
@@ -169,7 +169,7 @@ struct QualDescriptionHandle {
         if (core->unique_acquisition_core_condition_list) {
             py::list list;
             for (const auto& c : *core->unique_acquisition_core_condition_list) {
-                auto handle = std::make_shared<AcquisitionCoreConditionHandle>();
+                auto handle = std::make_shared<InternalAcquisitionCoreConditionHandle>();
                 handle->core = c;
                 list.append(py::cast(handle));
             }
@@ -179,7 +179,7 @@ struct QualDescriptionHandle {
         if (core->unique_acquisition_condition_list) {
             py::list list;
             for (const auto& c : *core->unique_acquisition_condition_list) {
-                auto handle = std::make_shared<AcquisitionConditionHandle>();
+                auto handle = std::make_shared<InternalAcquisitionConditionHandle>();
                 handle->core = c;
                 if (c->linked_core_index && !cores.is_none()) {
                     handle->internal_acquisition_core_condition =

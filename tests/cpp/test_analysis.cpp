@@ -260,8 +260,8 @@ TEST(FunctionIndexBlock, FilesEachFunctionByItsKindAndDetector) {
 
 // ---- acquisition conditions
 
+using analysis::AcquisitionCondition;
 using analysis::AdditionalKind;
-using analysis::Condition;
 using vesk::records::SpectrumDescription;
 using vesk::structure::SpectrumIndexEntry;
 
@@ -322,7 +322,7 @@ TEST(ConditionGroups, StoredConditionsAreIndexedNeverMerged) {
     q.unique_acquisition_condition_list.emplace();
     for (int k = 0; k < 2; ++k) {
         q.unique_acquisition_condition_list->push_back(
-            std::make_shared<vesk::records::AcquisitionCondition>());
+            std::make_shared<vesk::records::InternalAcquisitionCondition>());
     }
     auto with_indices = [](const std::vector<std::int32_t>& indices) {
         auto spectra = spectra_of(std::vector<SpectrumValues>(indices.size()));
@@ -353,7 +353,7 @@ TEST(ConditionGroups, StoredConditionsAreIndexedNeverMerged) {
 
 TEST(Conditions, FromSpectrumDescription) {
     SpectrumDescription d;
-    Condition c = analysis::condition_from_spectrum(d);
+    AcquisitionCondition c = analysis::condition_from_spectrum(d);
     EXPECT_EQ(c.ms_level, 1);
     EXPECT_EQ(c.polarity, 0);
     EXPECT_EQ(c.original_measured_spectrum_type, 4);  // UNKNOWN without the flag
@@ -385,7 +385,7 @@ TEST(Conditions, FromSpectrumDescription) {
         for (const auto& key : k.keys) {
             s.supplemental_properties.set(key, "1");
         }
-        const Condition got = analysis::condition_from_spectrum(s);
+        const AcquisitionCondition got = analysis::condition_from_spectrum(s);
         ASSERT_EQ(got.additional_conditions.size(), k.kind ? 1u : 0u) << k.keys.size();
         if (k.kind) {
             EXPECT_EQ(got.additional_conditions[0].kind, *k.kind);
@@ -396,12 +396,12 @@ TEST(Conditions, FromSpectrumDescription) {
 }
 
 TEST(Conditions, FromStoredConditionWithAndWithoutItsCore) {
-    using vesk::records::AcquisitionCondition;
-    using vesk::records::AcquisitionCoreCondition;
-    AcquisitionCondition stored;
+    using vesk::records::InternalAcquisitionCondition;
+    using vesk::records::InternalAcquisitionCoreCondition;
+    InternalAcquisitionCondition stored;
     stored.precursor_value = 500.25;
     stored.precursor_range = RangeValue::from_bounds(501.0, 499.0);
-    Condition c = analysis::condition_from_stored(stored);  // never linked
+    AcquisitionCondition c = analysis::condition_from_stored(stored);  // never linked
     EXPECT_EQ(c.ms_level, 1);
     EXPECT_EQ(c.polarity, 0);
     EXPECT_EQ(c.original_measured_spectrum_type, 0);
@@ -410,7 +410,7 @@ TEST(Conditions, FromStoredConditionWithAndWithoutItsCore) {
     EXPECT_EQ(c.precursor_value, 500.25);
     EXPECT_EQ(c.precursor_range->min(), 499.0);
 
-    auto core = std::make_shared<AcquisitionCoreCondition>();
+    auto core = std::make_shared<InternalAcquisitionCoreCondition>();
     core->polarity = kNegative;
     core->collision_energy = 25.0;
     core->original_measured_spectrum_type = 3;
@@ -524,10 +524,10 @@ TEST(Conditions, EqualityComparesTheKindsHashedFieldsWithNotEqual) {
     loss_swapped.q3_range = RangeValue::from_bounds(2, 702);
     EXPECT_FALSE(analysis::equal(loss, loss_swapped));
 
-    Condition a;
+    AcquisitionCondition a;
     a.ms_level = 2;
     a.collision_energy = -0.0;
-    Condition b = a;
+    AcquisitionCondition b = a;
     b.collision_energy = 0.0;
     EXPECT_TRUE(analysis::equal(a, b));
     b.collision_energy.reset();

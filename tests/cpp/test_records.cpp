@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "records/acquisition_conditions.hpp"
+#include "records/internal_acquisition_condition.hpp"
 #include "records/supplemental_properties.hpp"
 
 namespace {
@@ -71,13 +71,13 @@ TEST(ConditionEquality, FollowsTheFieldsItCompares) {
     a.cone_voltage = std::nan("");
     EXPECT_FALSE(equal(a, a));
 
-    vesk::records::AcquisitionCoreCondition c, d;
+    vesk::records::InternalAcquisitionCoreCondition c, d;
     EXPECT_TRUE(equal(c, d));
     c.vendor_specific_additional_condition = std::make_shared<decltype(a)>(a);
     EXPECT_FALSE(equal(c, d));
     EXPECT_FALSE(equal(c, c));  // the nested NaN, with no identity shortcut
 
-    vesk::records::AcquisitionCondition e, f;
+    vesk::records::InternalAcquisitionCondition e, f;
     e.precursor_range = vesk::records::RangeValue::from_bounds(2.0, 1.0);
     f.precursor_range = vesk::records::RangeValue::from_bounds(1.0, 2.0);
     EXPECT_TRUE(equal(e, f));

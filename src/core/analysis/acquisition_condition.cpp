@@ -111,7 +111,7 @@ void mix_optional(std::size_t& seed, const std::optional<records::RangeValue>& r
     }
 }
 
-std::size_t hash_of(const Condition& c) {
+std::size_t hash_of(const AcquisitionCondition& c) {
     std::size_t seed = 0;
     mix_optional(seed, c.ms_level);
     mix_optional(seed, c.polarity);
@@ -146,7 +146,7 @@ std::size_t hash_of(const Condition& c) {
 // None, collision energy)). A NaN energy compares neither below nor above a number in Python,
 // which gives no order at all; here it sorts after every number, equal to another NaN, so the
 // comparison stays a strict weak ordering.
-bool key_less(const Condition& a, const Condition& b) {
+bool key_less(const AcquisitionCondition& a, const AcquisitionCondition& b) {
     if (a.ms_level != b.ms_level) {
         return a.ms_level < b.ms_level;
     }
@@ -245,8 +245,8 @@ bool equal(const AdditionalCondition& a, const AdditionalCondition& b) {
            ((fields & kQ3) == 0U || same(a.q3_range, b.q3_range));
 }
 
-Condition condition_from_stored(const records::AcquisitionCondition& stored) {
-    Condition c;
+AcquisitionCondition condition_from_stored(const records::InternalAcquisitionCondition& stored) {
+    AcquisitionCondition c;
     if (const auto& core = stored.internal_acquisition_core_condition) {
         c.ms_level = core->ms_level.has_value() ? std::int64_t{*core->ms_level} : 1;
         c.polarity = core->polarity;
@@ -274,8 +274,8 @@ Condition condition_from_stored(const records::AcquisitionCondition& stored) {
     return c;
 }
 
-Condition condition_from_spectrum(const records::SpectrumDescription& description) {
-    Condition c;
+AcquisitionCondition condition_from_spectrum(const records::SpectrumDescription& description) {
+    AcquisitionCondition c;
     c.ms_level = description.ms_level.has_value() ? std::int64_t{*description.ms_level} : 1;
     c.polarity = description.polarity;
     c.collision_energy = description.collision_energy;
@@ -304,7 +304,7 @@ Condition condition_from_spectrum(const records::SpectrumDescription& descriptio
     return c;
 }
 
-bool equal(const Condition& a, const Condition& b) {
+bool equal(const AcquisitionCondition& a, const AcquisitionCondition& b) {
     if (!same(a.ms_level, b.ms_level) || !same(a.polarity, b.polarity) ||
         !same(a.collision_energy, b.collision_energy) ||
         !same(a.precursor_value, b.precursor_value) ||
@@ -353,7 +353,7 @@ void ConditionGrouping::add(const records::SpectrumDescription& spectrum) {
         groups_.spectrum_class.push_back(static_cast<std::int32_t>(k < 0 ? m + k : k));
         return;
     }
-    Condition condition = condition_from_spectrum(spectrum);
+    AcquisitionCondition condition = condition_from_spectrum(spectrum);
     const std::size_t h = hash_of(condition);
     std::int32_t found = -1;
     const auto [first, last] = classes_by_hash_.equal_range(h);

@@ -9,8 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "records/acquisition_conditions.hpp"
 #include "records/function_description.hpp"
+#include "records/internal_acquisition_condition.hpp"
 #include "records/range_value.hpp"
 #include "records/spectrum_description.hpp"
 #include "structure/index_entries.hpp"
@@ -70,7 +70,7 @@ struct AdditionalCondition {
 // ranges as ValueRange compares them). ThermoFisher compares its SID alone.
 [[nodiscard]] bool equal(const AdditionalCondition& a, const AdditionalCondition& b);
 
-struct Condition {
+struct AcquisitionCondition {
     // Empty only for a condition built from an argument of no known kind (every field None).
     std::optional<std::int64_t> ms_level;
     std::optional<std::int64_t> polarity;  // PolarityTypes value
@@ -85,19 +85,21 @@ struct Condition {
 // From a stored condition and the core condition linked to it. A condition whose core condition
 // was never linked takes MS level 1, polarity NA, original type NA and no additional conditions,
 // with its own precursor value and range.
-[[nodiscard]] Condition condition_from_stored(const records::AcquisitionCondition& stored);
+[[nodiscard]] AcquisitionCondition condition_from_stored(
+    const records::InternalAcquisitionCondition& stored);
 // From one spectrum's description (the function stores no conditions): MS level 1 when none
 // is stored, the original type from the profile flag (absent UNKNOWN, true PROFILE, false
 // CENTROID), and a vendor condition when the supplemental properties hold "FragmentorVoltage"
 // (Agilent), "In-SourceCID" (Thermo) or "ConeVoltage" (Waters), the first of them present,
 // carrying the cone voltage when one is stored.
-[[nodiscard]] Condition condition_from_spectrum(const records::SpectrumDescription& description);
+[[nodiscard]] AcquisitionCondition condition_from_spectrum(
+    const records::SpectrumDescription& description);
 
 // Field by field in hash order with `!=`, the additional conditions as lists (same length,
 // element-wise equal). Compares as two distinct objects do: Python's list comparison takes an
 // identical element as equal without asking it, so a caller comparing one condition object
 // with itself settles identity first (a NaN inside an additional condition is then equal).
-[[nodiscard]] bool equal(const Condition& a, const Condition& b);
+[[nodiscard]] bool equal(const AcquisitionCondition& a, const AcquisitionCondition& b);
 
 // The conditions of one qualitative analysis, as classes of equal conditions.
 struct ConditionGroups {
@@ -105,7 +107,7 @@ struct ConditionGroups {
     // order, never merged. False: one class per distinct value of the spectra's conditions, in
     // order of first appearance.
     bool stored = false;
-    std::vector<Condition> values;  // per class
+    std::vector<AcquisitionCondition> values;  // per class
     // Per class, derived conditions only: the first spectrum (in index order) whose condition
     // has that value; its own condition object is the one the unique list holds.
     std::vector<std::int64_t> first_spectrum;

@@ -46,11 +46,11 @@ void QualDescription::read(format::TaggedReader& reader) {
                 return true;
             case 3:
                 unique_acquisition_core_condition_list =
-                    read_condition_list<AcquisitionCoreCondition>(reader);
+                    read_condition_list<InternalAcquisitionCoreCondition>(reader);
                 return true;
             case 4:
                 unique_acquisition_condition_list =
-                    read_condition_list<AcquisitionCondition>(reader);
+                    read_condition_list<InternalAcquisitionCondition>(reader);
                 return true;
             case 55:
                 supplemental_properties.add_from_string(reader.read_string());

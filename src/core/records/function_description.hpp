@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "format/tagged_values.hpp"
-#include "records/acquisition_conditions.hpp"
+#include "records/internal_acquisition_condition.hpp"
 #include "records/supplemental_properties.hpp"
 
 namespace vesk::records {
@@ -17,9 +17,9 @@ namespace vesk::records {
 struct QualDescription {
     std::optional<std::vector<double>> wavelength_arr;
     std::int64_t detector_type = 0;  // DetectorTypes value; NA by default
-    std::optional<std::vector<std::shared_ptr<AcquisitionCoreCondition>>>
+    std::optional<std::vector<std::shared_ptr<InternalAcquisitionCoreCondition>>>
         unique_acquisition_core_condition_list;
-    std::optional<std::vector<std::shared_ptr<AcquisitionCondition>>>
+    std::optional<std::vector<std::shared_ptr<InternalAcquisitionCondition>>>
         unique_acquisition_condition_list;
     SupplementalProperties supplemental_properties;
 

@@ -173,7 +173,7 @@ void def_value_equality(PyClass& cls) {
 
 void define_acquisition_condition(py::module_& m) {
     constexpr const char* kName = "InternalAcquisitionCondition";
-    using H = vb::AcquisitionConditionHandle;
+    using H = vb::InternalAcquisitionConditionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_reading_factory_and_read(cls, kName);
     def_field(cls, kName, "internal_acquisition_core_condition_index",
@@ -202,7 +202,7 @@ void define_acquisition_condition(py::module_& m) {
 
 void define_acquisition_core_condition(py::module_& m) {
     constexpr const char* kName = "InternalAcquisitionCoreCondition";
-    using H = vb::AcquisitionCoreConditionHandle;
+    using H = vb::InternalAcquisitionCoreConditionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_reading_factory_and_read(cls, kName);
     def_field(cls, kName, "ms_level", [](H& s) { return vb::to_py(s.core->ms_level); });

@@ -21,7 +21,7 @@
 
 namespace vesk::bindings::qual {
 
-py::list ConditionHandle::build_list() const {
+py::list AcquisitionConditionHandle::build_list() const {
     py::list out;
     auto* record = scan_record ? &scan_record.cast<TripleQScanConditionHandle&>() : nullptr;
     for (const auto& c : core->additional_conditions) {
@@ -30,7 +30,7 @@ py::list ConditionHandle::build_list() const {
     return out;
 }
 
-py::object ConditionHandle::list() {
+py::object AcquisitionConditionHandle::list() {
     if (!additional) {
         additional = build_list();
         if (list_made) {
@@ -40,7 +40,7 @@ py::object ConditionHandle::list() {
     return additional;
 }
 
-py::object ConditionHandle::current_list() const {
+py::object AcquisitionConditionHandle::current_list() const {
     return additional ? additional : build_list();
 }
 
@@ -59,15 +59,16 @@ constexpr std::array<const char*, 7> kConditionFields = {
     "mass_range",
 };
 
-using ConditionClass = py::class_<ConditionHandle, std::shared_ptr<ConditionHandle>>;
+using ConditionClass =
+    py::class_<AcquisitionConditionHandle, std::shared_ptr<AcquisitionConditionHandle>>;
 
 // A condition of the core value `core` whose ranges are the given objects (the source record's
 // own, or new ones).
-std::shared_ptr<ConditionHandle> make_condition(std::shared_ptr<const analysis::Condition> core,
-                                                py::object precursor_range, py::object mass_range,
-                                                py::object scan_record = py::object()) {
-    auto self = std::make_shared<ConditionHandle>();
-    const analysis::Condition& c = *core;
+std::shared_ptr<AcquisitionConditionHandle> make_condition(
+    std::shared_ptr<const analysis::AcquisitionCondition> core, py::object precursor_range,
+    py::object mass_range, py::object scan_record = py::object()) {
+    auto self = std::make_shared<AcquisitionConditionHandle>();
+    const analysis::AcquisitionCondition& c = *core;
     self->fields = {
         to_py(c.ms_level),
         optional_enum_member(format::kPolarityTypes, c.polarity),
@@ -84,20 +85,22 @@ std::shared_ptr<ConditionHandle> make_condition(std::shared_ptr<const analysis::
 
 }  // namespace
 
-std::shared_ptr<ConditionHandle> make_condition(std::shared_ptr<const analysis::Condition> core) {
+std::shared_ptr<AcquisitionConditionHandle> make_condition(
+    std::shared_ptr<const analysis::AcquisitionCondition> core) {
     py::object precursor = optional_value_range(core->precursor_range);
     py::object mass = optional_value_range(core->mass_range);
     return make_condition(std::move(core), std::move(precursor), std::move(mass));
 }
 
-std::shared_ptr<ConditionHandle> condition_from_record(AcquisitionConditionHandle& record) {
-    auto core =
-        std::make_shared<analysis::Condition>(analysis::condition_from_stored(*record.core));
+std::shared_ptr<AcquisitionConditionHandle> condition_from_record(
+    InternalAcquisitionConditionHandle& record) {
+    auto core = std::make_shared<analysis::AcquisitionCondition>(
+        analysis::condition_from_stored(*record.core));
     py::object mass = py::none();
     py::object scan;
     if (!record.internal_acquisition_core_condition.is_none()) {
-        auto& linked =
-            record.internal_acquisition_core_condition.cast<AcquisitionCoreConditionHandle&>();
+        auto& linked = record.internal_acquisition_core_condition
+                           .cast<InternalAcquisitionCoreConditionHandle&>();
         mass = linked.mass();
         if (linked.core->triple_q_scan_condition) {
             scan = linked.triple_q();
@@ -106,26 +109,26 @@ std::shared_ptr<ConditionHandle> condition_from_record(AcquisitionConditionHandl
     return make_condition(std::move(core), record.precursor(), std::move(mass), std::move(scan));
 }
 
-std::shared_ptr<ConditionHandle> condition_from_description(
+std::shared_ptr<AcquisitionConditionHandle> condition_from_description(
     SpectrumDescriptionHandle& description) {
-    auto core =
-        std::make_shared<analysis::Condition>(analysis::condition_from_spectrum(*description.core));
+    auto core = std::make_shared<analysis::AcquisitionCondition>(
+        analysis::condition_from_spectrum(*description.core));
     return make_condition(std::move(core), description.precursor(), description.mass());
 }
 
 PyTypeObject* condition_type() {
     static PyTypeObject* const type =
-        reinterpret_cast<PyTypeObject*>(py::type::of<ConditionHandle>().ptr());
+        reinterpret_cast<PyTypeObject*>(py::type::of<AcquisitionConditionHandle>().ptr());
     return type;
 }
 
 namespace {
 
-bool condition_equal(ConditionHandle& self, const py::object& other) {
-    if (!py::isinstance<ConditionHandle>(other)) {
+bool condition_equal(AcquisitionConditionHandle& self, const py::object& other) {
+    if (!py::isinstance<AcquisitionConditionHandle>(other)) {
         return false;
     }
-    auto& o = other.cast<ConditionHandle&>();
+    auto& o = other.cast<AcquisitionConditionHandle&>();
     if (&self == &o) {
         return equal_to_itself(self);
     }
@@ -140,7 +143,7 @@ bool condition_equal(ConditionHandle& self, const py::object& other) {
     return !differ(self.current_list(), o.current_list());
 }
 
-py::object condition_hash(const ConditionHandle& self) {
+py::object condition_hash(const AcquisitionConditionHandle& self) {
     HashFold fold;
     for (const py::object& field : self.fields) {
         fold_hash_of(fold, field);
@@ -149,8 +152,8 @@ py::object condition_hash(const ConditionHandle& self) {
     return folded(fold);
 }
 
-std::string condition_text(const ConditionHandle& self) {
-    const analysis::Condition& c = *self.core;
+std::string condition_text(const AcquisitionConditionHandle& self) {
+    const analysis::AcquisitionCondition& c = *self.core;
     std::string out = "MS" + text_of(self.fields[0]);
     if (c.polarity) {
         switch (*c.polarity) {
@@ -235,21 +238,22 @@ constexpr const char* kAdditionalConditionsType =
 }  // namespace
 
 void define_acquisition_condition(py::module_& m) {
-    using H = ConditionHandle;
+    using H = AcquisitionConditionHandle;
     const char* name = kConditionClass;
     ConditionClass cls(m, name, kConditionDoc);
     add_construction_guard(cls);
     def_classmethod(
         cls, mangled(name, "create_instance"),
         [](const py::object& /*cls*/, const py::object& argument) {
-            if (py::isinstance<AcquisitionConditionHandle>(argument)) {
-                return condition_from_record(argument.cast<AcquisitionConditionHandle&>());
+            if (py::isinstance<InternalAcquisitionConditionHandle>(argument)) {
+                return condition_from_record(argument.cast<InternalAcquisitionConditionHandle&>());
             }
             if (py::isinstance<SpectrumDescriptionHandle>(argument)) {
                 return condition_from_description(argument.cast<SpectrumDescriptionHandle&>());
             }
             // Any other argument fills nothing: every field None, no additional condition.
-            return make_condition(std::make_shared<analysis::Condition>(), py::none(), py::none());
+            return make_condition(std::make_shared<analysis::AcquisitionCondition>(), py::none(),
+                                  py::none());
         },
         py::arg("argument"));
     for (std::size_t i = 0; i < kConditionFields.size(); ++i) {

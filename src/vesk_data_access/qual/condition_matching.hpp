@@ -41,7 +41,7 @@ class ConditionClasses {
     // Per class: the core value when the core may decide it (else null), and the object
     // compared in Python (null for a class value of no object yet: a stand-in is made when
     // first needed).
-    std::vector<const analysis::Condition*> values;
+    std::vector<const analysis::AcquisitionCondition*> values;
     std::vector<py::object> objects;
     PyTypeObject* condition_type = nullptr;
 
@@ -54,7 +54,7 @@ class ConditionClasses {
         values.reserve(classes);
         objects.reserve(classes);
     }
-    void add(const analysis::Condition* value, py::object object) {
+    void add(const analysis::AcquisitionCondition* value, py::object object) {
         values.push_back(value);
         objects.push_back(std::move(object));
     }
@@ -70,8 +70,8 @@ class ConditionClasses {
 
     const py::object& object(std::size_t k) {
         if (!objects[k]) {
-            objects[k] =
-                py::cast(make_condition(std::make_shared<analysis::Condition>(*values[k])));
+            objects[k] = py::cast(
+                make_condition(std::make_shared<analysis::AcquisitionCondition>(*values[k])));
         }
         return objects[k];
     }
@@ -101,7 +101,7 @@ class ConditionClasses {
 
     // A class decided by the core: a condition compared with itself has its additional
     // conditions equal by identity.
-    [[nodiscard]] bool core_equal(std::size_t k, const ConditionHandle& plain,
+    [[nodiscard]] bool core_equal(std::size_t k, const AcquisitionConditionHandle& plain,
                                   const py::object& condition) const {
         return objects[k].ptr() == condition.ptr() ? equal_to_itself(plain)
                                                    : analysis::equal(*values[k], *plain.core);
@@ -110,7 +110,7 @@ class ConditionClasses {
     // Per class: `linked == condition`.
     [[nodiscard]] std::vector<std::uint8_t> equal_to(const py::object& condition) {
         std::vector<std::uint8_t> out(size(), 0);
-        const ConditionHandle* plain = plain_condition(condition, condition_type);
+        const AcquisitionConditionHandle* plain = plain_condition(condition, condition_type);
         for (std::size_t k = 0; k < size(); ++k) {
             if (values[k] != nullptr && plain != nullptr) {
                 out[k] = core_equal(k, *plain, condition);
@@ -130,7 +130,7 @@ class ConditionClasses {
         out.reserve(conditions.size());
         for (const py::object& condition : conditions) {
             std::vector<std::uint8_t> matches(size(), 0);
-            const ConditionHandle* plain = plain_condition(condition, condition_type);
+            const AcquisitionConditionHandle* plain = plain_condition(condition, condition_type);
             for (std::size_t k = 0; k < size(); ++k) {
                 if (values[k] != nullptr && plain != nullptr) {
                     // Equal conditions of ours hash alike, so the set holds this one.

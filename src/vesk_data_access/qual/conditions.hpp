@@ -58,8 +58,8 @@ py::object make_additional(const analysis::AdditionalCondition& c,
 
 // ---------------------------------------------------------------- AcquisitionCondition
 
-struct ConditionHandle {
-    std::shared_ptr<const analysis::Condition> core;
+struct AcquisitionConditionHandle {
+    std::shared_ptr<const analysis::AcquisitionCondition> core;
     std::array<py::object, 7> fields;
     py::object additional;  // the list, once asked for
     // A condition built from a stored record: the record's scan condition, whose range
@@ -80,19 +80,23 @@ struct ConditionHandle {
 };
 
 // A stand-in object of a core value that belongs to no record.
-std::shared_ptr<ConditionHandle> make_condition(std::shared_ptr<const analysis::Condition> core);
+std::shared_ptr<AcquisitionConditionHandle> make_condition(
+    std::shared_ptr<const analysis::AcquisitionCondition> core);
 
 // From a stored condition record and the core condition record linked to it.
-std::shared_ptr<ConditionHandle> condition_from_record(AcquisitionConditionHandle& record);
+std::shared_ptr<AcquisitionConditionHandle> condition_from_record(
+    InternalAcquisitionConditionHandle& record);
 
 // From one spectrum's description.
-std::shared_ptr<ConditionHandle> condition_from_description(SpectrumDescriptionHandle& description);
+std::shared_ptr<AcquisitionConditionHandle> condition_from_description(
+    SpectrumDescriptionHandle& description);
 
 // The AcquisitionCondition type object, looked up once.
 PyTypeObject* condition_type();
 
 // Our own condition whose equality the core can decide: the exact class, list not made.
-inline ConditionHandle* plain_condition(const py::handle& obj, PyTypeObject* condition_type) {
+inline AcquisitionConditionHandle* plain_condition(const py::handle& obj,
+                                                   PyTypeObject* condition_type) {
     if (Py_TYPE(obj.ptr()) != condition_type) {
         return nullptr;
     }
@@ -100,15 +104,15 @@ inline ConditionHandle* plain_condition(const py::handle& obj, PyTypeObject* con
     // name (this runs for every condition of every search).
     auto* value = reinterpret_cast<py::detail::instance*>(obj.ptr())
                       ->get_value_and_holder()
-                      .value_ptr<ConditionHandle>();
-    auto& handle = value != nullptr ? *value : obj.cast<ConditionHandle&>();
+                      .value_ptr<AcquisitionConditionHandle>();
+    auto& handle = value != nullptr ? *value : obj.cast<AcquisitionConditionHandle&>();
     return handle.has_list() ? nullptr : &handle;
 }
 
 // A condition compared with itself: its additional conditions are one list, equal element by
 // element through identity, so only the plain fields can differ (a NaN). None, ints and floats,
 // most of the fields, are answered without the interpreter's comparison.
-inline bool equal_to_itself(const ConditionHandle& self) {
+inline bool equal_to_itself(const AcquisitionConditionHandle& self) {
     for (const py::object& field : self.fields) {
         PyObject* value = field.ptr();
         if (value == Py_None || PyLong_CheckExact(value)) {

@@ -92,7 +92,7 @@ struct QualAnalysisHandle : AnalysisHandle {
         std::size_t index;
         SpectrumDescriptionHandle* description;
         py::object condition;
-        ConditionHandle* handle;
+        AcquisitionConditionHandle* handle;
     };
     struct Objects : EntryObjects {
         // Per class: its condition object, the stored condition, or the own condition of the
@@ -119,7 +119,7 @@ struct QualAnalysisHandle : AnalysisHandle {
                             : py::cast(condition_from_description(*description));
         description->acquisition_condition = condition;
         description->link_writes = o.changes;
-        auto* handle = &condition.cast<ConditionHandle&>();
+        auto* handle = &condition.cast<AcquisitionConditionHandle&>();
         if (!d.groups.stored) {
             handle->list_made = o.changes;
             const auto k = static_cast<std::size_t>(d.groups.spectrum_class[i]);
@@ -186,8 +186,8 @@ struct QualAnalysisHandle : AnalysisHandle {
             py::list list;
             for (std::size_t k = 0; k < fresh->groups.values.size(); ++k) {
                 py::object record = stored[py::int_(k)];
-                o.class_objects[k] =
-                    py::cast(condition_from_record(record.cast<AcquisitionConditionHandle&>()));
+                o.class_objects[k] = py::cast(
+                    condition_from_record(record.cast<InternalAcquisitionConditionHandle&>()));
                 list.append(o.class_objects[k]);
             }
             o.unique = list;
@@ -202,7 +202,7 @@ struct QualAnalysisHandle : AnalysisHandle {
         for (std::size_t k = 0; k < d.groups.values.size(); ++k) {
             const py::object& object = objects.class_objects[k];
             if (d.groups.stored) {
-                const ConditionHandle* plain = plain_condition(object, c.condition_type);
+                const AcquisitionConditionHandle* plain = plain_condition(object, c.condition_type);
                 c.add(plain != nullptr ? plain->core.get() : nullptr, object);
             } else {
                 // The first spectrum's own object decides for the class while it is as made
@@ -216,7 +216,7 @@ struct QualAnalysisHandle : AnalysisHandle {
             const MadeEntry& e = objects.made[m];
             const py::object& now = e.description->acquisition_condition;
             c.move(e.index, static_cast<std::int32_t>(c.size()));
-            const ConditionHandle* plain = plain_condition(now, c.condition_type);
+            const AcquisitionConditionHandle* plain = plain_condition(now, c.condition_type);
             c.add(plain != nullptr ? plain->core.get() : nullptr, now);
         }
         return c;

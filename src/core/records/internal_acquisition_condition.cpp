@@ -1,4 +1,4 @@
-#include "records/acquisition_conditions.hpp"
+#include "records/internal_acquisition_condition.hpp"
 
 #include "format/enums.hpp"
 #include "records/record_grammar.hpp"
@@ -86,7 +86,7 @@ void TripleQScanCondition::read(format::TaggedReader& reader) {
     reader.confirm_vesk_symbol(VeskSymbol::END_OF_ADDITIONAL_CONDITION);
 }
 
-void AcquisitionCoreCondition::read(format::TaggedReader& reader) {
+void InternalAcquisitionCoreCondition::read(format::TaggedReader& reader) {
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_ACQUISITION_CONDITION);
     read_properties(reader, [&](std::int64_t id) {
         switch (id) {
@@ -125,7 +125,7 @@ void AcquisitionCoreCondition::read(format::TaggedReader& reader) {
     reader.confirm_vesk_symbol(VeskSymbol::END_OF_ACQUISITION_CONDITION);
 }
 
-void AcquisitionCondition::read(format::TaggedReader& reader) {
+void InternalAcquisitionCondition::read(format::TaggedReader& reader) {
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_ACQUISITION_CONDITION);
     read_properties(reader, [&](std::int64_t id) {
         switch (id) {
@@ -158,7 +158,7 @@ bool equal(const TripleQScanCondition& a, const TripleQScanCondition& b) {
            same(a.q1_range, b.q1_range) && same(a.q3_range, b.q3_range);
 }
 
-bool equal(const AcquisitionCoreCondition& a, const AcquisitionCoreCondition& b) {
+bool equal(const InternalAcquisitionCoreCondition& a, const InternalAcquisitionCoreCondition& b) {
     return same_value(a.ms_level, b.ms_level) && a.polarity == b.polarity &&
            same(a.collision_energy, b.collision_energy) && same(a.mass_range, b.mass_range) &&
            a.original_measured_spectrum_type == b.original_measured_spectrum_type &&
@@ -167,7 +167,7 @@ bool equal(const AcquisitionCoreCondition& a, const AcquisitionCoreCondition& b)
            same_nested(a.triple_q_scan_condition, b.triple_q_scan_condition);
 }
 
-bool equal(const AcquisitionCondition& a, const AcquisitionCondition& b) {
+bool equal(const InternalAcquisitionCondition& a, const InternalAcquisitionCondition& b) {
     return a.internal_acquisition_core_condition_index ==
                b.internal_acquisition_core_condition_index &&
            same(a.precursor_value, b.precursor_value) &&

@@ -33,7 +33,7 @@ struct TripleQScanCondition {
     void read(format::TaggedReader& reader);
 };
 
-struct AcquisitionCoreCondition {
+struct InternalAcquisitionCoreCondition {
     std::optional<std::uint16_t> ms_level;
     std::int64_t polarity = 0;  // PolarityTypes value; NA by default
     std::optional<double> collision_energy;
@@ -45,14 +45,14 @@ struct AcquisitionCoreCondition {
     void read(format::TaggedReader& reader);
 };
 
-struct AcquisitionCondition {
+struct InternalAcquisitionCondition {
     std::int32_t internal_acquisition_core_condition_index = 0;
     std::optional<double> precursor_value;
     std::optional<RangeValue> precursor_range;
     std::optional<std::vector<std::int32_t>> product_indices;
     // Set by the link step of the function's qualitative description: the core condition
     // itself and its place in the core condition list.
-    std::shared_ptr<AcquisitionCoreCondition> internal_acquisition_core_condition;
+    std::shared_ptr<InternalAcquisitionCoreCondition> internal_acquisition_core_condition;
     std::optional<std::size_t> linked_core_index;
 
     void read(format::TaggedReader& reader);
@@ -64,7 +64,9 @@ struct AcquisitionCondition {
 [[nodiscard]] bool equal(const VendorSpecificAdditionalCondition& a,
                          const VendorSpecificAdditionalCondition& b);
 [[nodiscard]] bool equal(const TripleQScanCondition& a, const TripleQScanCondition& b);
-[[nodiscard]] bool equal(const AcquisitionCoreCondition& a, const AcquisitionCoreCondition& b);
-[[nodiscard]] bool equal(const AcquisitionCondition& a, const AcquisitionCondition& b);
+[[nodiscard]] bool equal(const InternalAcquisitionCoreCondition& a,
+                         const InternalAcquisitionCoreCondition& b);
+[[nodiscard]] bool equal(const InternalAcquisitionCondition& a,
+                         const InternalAcquisitionCondition& b);
 
 }  // namespace vesk::records
