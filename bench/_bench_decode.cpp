@@ -15,7 +15,7 @@
 #include "format/points.hpp"
 #include "format/tagged_values.hpp"
 #include "io/file_source.hpp"
-#include "structure/index_entries.hpp"
+#include "structure/indices.hpp"
 
 namespace {
 
@@ -121,7 +121,7 @@ PyObject* core_multiple_xic(PyObject*, PyObject* args) {
                           &time_list, &PyList_Type, &window_list)) {
         return nullptr;
     }
-    std::vector<vesk::structure::SpectrumIndexEntry> spectra(
+    std::vector<vesk::structure::SpectrumIndex> spectra(
         static_cast<std::size_t>(PyList_GET_SIZE(position_list)));
     for (std::size_t i = 0; i < spectra.size(); ++i) {
         const auto k = static_cast<Py_ssize_t>(i);

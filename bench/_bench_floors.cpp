@@ -58,7 +58,7 @@ PyObject* point_lists(PyObject*, PyObject* args) {
         return nullptr;
     }
     std::vector<vesk::Point> points(static_cast<std::size_t>(longest));
-    std::vector<vesk::SpectrumBasedPoint> based(static_cast<std::size_t>(longest));
+    std::vector<vesk::SpectrumBasedChromatogramPoint> based(static_cast<std::size_t>(longest));
     for (std::size_t i = 0; i < points.size(); ++i) {
         points[i] = vesk::bench::sample_point(i);
         based[i] = {static_cast<std::int32_t>(i), static_cast<double>(i) * 0.003, 1e5, 500.25};

@@ -39,8 +39,7 @@ void attempt(Step&& step) {
     }
 }
 
-void walk_qual(vesk::format::TaggedReader& reader,
-               const vesk::structure::FunctionIndexEntry& function) {
+void walk_qual(vesk::format::TaggedReader& reader, const vesk::structure::FunctionIndex& function) {
     const auto block = vesk::analysis::read_spectrum_index_block(reader, function.position);
     const auto& description = *function.function_description->qual_description;
     const auto groups = vesk::analysis::group_conditions(description, block.entries);
@@ -79,8 +78,7 @@ void walk_qual(vesk::format::TaggedReader& reader,
     });
 }
 
-void walk_dad(vesk::format::TaggedReader& reader,
-              const vesk::structure::FunctionIndexEntry& function) {
+void walk_dad(vesk::format::TaggedReader& reader, const vesk::structure::FunctionIndex& function) {
     const auto block = vesk::analysis::read_spectrum_index_block(reader, function.position);
     const auto& description = *function.function_description->qual_description;
     std::optional<std::span<const double>> wavelengths;
@@ -107,7 +105,7 @@ void walk_dad(vesk::format::TaggedReader& reader,
 }
 
 void walk_function(vesk::format::TaggedReader& reader,
-                   const vesk::structure::FunctionIndexEntry& function) {
+                   const vesk::structure::FunctionIndex& function) {
     switch (vesk::analysis::kind_of(*function.function_description)) {
         case FunctionKind::Qual:
             walk_qual(reader, function);

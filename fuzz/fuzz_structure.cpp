@@ -18,8 +18,8 @@
 #include "io/memory_source.hpp"
 #include "records/function_description.hpp"
 #include "records/internal_acquisition_condition.hpp"
+#include "records/internal_spectrum_description.hpp"
 #include "records/measurement_description.hpp"
-#include "records/spectrum_description.hpp"
 #include "structure/jump_table.hpp"
 
 namespace {
@@ -53,7 +53,7 @@ void read_records_at(vesk::format::TaggedReader& reader, std::int64_t position) 
     reader.set_buffer(position);
     try_read<FunctionDescription>(reader);
     reader.set_buffer(position);
-    try_read<SpectrumDescription>(reader);
+    try_read<InternalSpectrumDescription>(reader);
     reader.set_buffer(position);
     try_read<InternalAcquisitionCoreCondition>(reader);
     reader.set_buffer(position);

@@ -32,14 +32,14 @@ struct CommonApi {
     // Lists of n new points built in one pass.
     PyObject* (*spectrum_point_list)(const Point* points, Py_ssize_t n);
     PyObject* (*chromatogram_point_list)(const Point* points, Py_ssize_t n);
-    PyObject* (*spectrum_based_chromatogram_point_list)(const SpectrumBasedPoint* points,
-                                                        Py_ssize_t n);
+    PyObject* (*spectrum_based_chromatogram_point_list)(
+        const SpectrumBasedChromatogramPoint* points, Py_ssize_t n);
     // Fills the empty slots [at, at + n) of a list made by PyList_New with n new points, for a
     // list built in strides: point i has the spectrum index and retention time of spectra[i]
     // and the intensity and, as base x, the x of values[i]. 0, or -1 with a Python error set
     // (the slots filled so far keep their points).
     int (*fill_spectrum_based_chromatogram_points)(PyObject* list, Py_ssize_t at,
-                                                   const SpectrumBasedPoint* spectra,
+                                                   const SpectrumBasedChromatogramPoint* spectra,
                                                    const Point* values, Py_ssize_t n);
 };
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-#include "bindings/reader_handle.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "bindings/record_handles.hpp"
 
 namespace vesk::bindings {
@@ -15,7 +15,7 @@ namespace vesk::bindings {
 namespace py = pybind11;
 
 // The reader keeps the version the header handed it as Python objects of its own.
-inline void sync_reader_version(const structure::JumpTable& table, ReaderHandle& reader) {
+inline void sync_reader_version(const structure::JumpTable& table, QepFileReaderHandle& reader) {
     if (table.version_handed_to_reader) {
         reader.major_version = py::int_(table.major_version);
         reader.minor_version = py::int_(table.minor_version);
@@ -23,8 +23,7 @@ inline void sync_reader_version(const structure::JumpTable& table, ReaderHandle&
     }
 }
 
-inline py::object make_measurement_index(py::object reader,
-                                         structure::MeasurementIndexEntry entry) {
+inline py::object make_measurement_index(py::object reader, structure::MeasurementIndex entry) {
     auto description = std::make_shared<MeasurementDescriptionHandle>();
     description->core = entry.measurement_description;
     auto index = std::make_shared<MeasurementIndexHandle>();
@@ -37,14 +36,15 @@ inline py::object make_measurement_index(py::object reader,
 
 // The Python objects of everything the core read, also after a failure half-way.
 inline void after_jump_table_read(JumpTableHandle& self, const py::object& reader_obj,
-                                  ReaderHandle& reader) {
+                                  QepFileReaderHandle& reader) {
     sync_reader_version(self.core, reader);
     // A new read makes a new options record; the object stays as long as the record does.
     const bool same_options =
-        self.conversion_options && self.conversion_options.cast<ConversionOptionsHandle&>().core ==
-                                       self.core.conversion_options;
+        self.conversion_options &&
+        self.conversion_options.cast<VeskInternalConversionOptionsHandle&>().core ==
+            self.core.conversion_options;
     if (self.core.conversion_options && !same_options) {
-        auto options = std::make_shared<ConversionOptionsHandle>();
+        auto options = std::make_shared<VeskInternalConversionOptionsHandle>();
         options->core = self.core.conversion_options;
         self.conversion_options = py::cast(options);
     }
@@ -59,7 +59,7 @@ inline void after_jump_table_read(JumpTableHandle& self, const py::object& reade
 
 template <typename Read>
 void read_jump_table(JumpTableHandle& self, const py::object& reader_obj, Read&& read) {
-    auto& reader = reader_obj.cast<ReaderHandle&>();
+    auto& reader = reader_obj.cast<QepFileReaderHandle&>();
     try {
         read(reader);
     } catch (...) {
@@ -72,7 +72,7 @@ void read_jump_table(JumpTableHandle& self, const py::object& reader_obj, Read&&
 // A new JumpTable read completely from `reader_obj` (a QepFileReader at the file's start).
 inline std::shared_ptr<JumpTableHandle> create_jump_table(const py::object& reader_obj) {
     auto self = std::make_shared<JumpTableHandle>();
-    read_jump_table(*self, reader_obj, [&](ReaderHandle& r) { self->core.read(r.core); });
+    read_jump_table(*self, reader_obj, [&](QepFileReaderHandle& r) { self->core.read(r.core); });
     return self;
 }
 

@@ -92,7 +92,7 @@ inline py::object chromatogram_points(const std::vector<Point>& points) {
         common().chromatogram_point_list(points.data(), static_cast<Py_ssize_t>(points.size())));
 }
 
-inline py::object spectrum_based_points(const std::vector<SpectrumBasedPoint>& points) {
+inline py::object spectrum_based_points(const std::vector<SpectrumBasedChromatogramPoint>& points) {
     return checked(common().spectrum_based_chromatogram_point_list(
         points.data(), static_cast<Py_ssize_t>(points.size())));
 }

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "bindings/py_objects.hpp"
-#include "bindings/reader_handle.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "io/file_source.hpp"
 
 namespace vesk::bindings {
@@ -59,7 +59,7 @@ inline py::object path_text(const py::object& path_like) {
 
 // Opens the file at `file_path` and loads its first window; refuses a path at which nothing
 // exists with VeskException("File not found: " + the path as text).
-inline std::shared_ptr<ReaderHandle> create_reader(const py::object& file_path) {
+inline std::shared_ptr<QepFileReaderHandle> create_reader(const py::object& file_path) {
     py::module_ reader_module = py::module_::import("vesk_data_access._internal._reader");
     // Through the reader module's own `os`, so that whoever replaces its os.path.exists is
     // heard, as with a module that calls os.path.exists itself.
@@ -71,7 +71,7 @@ inline std::shared_ptr<ReaderHandle> create_reader(const py::object& file_path) 
         PyErr_SetObject(reader_module.attr("VeskException").ptr(), message.ptr());
         throw py::error_already_set();
     }
-    auto handle = std::make_shared<ReaderHandle>(io::FileSource(filesystem_path(file_path)));
+    auto handle = std::make_shared<QepFileReaderHandle>(io::FileSource(filesystem_path(file_path)));
     handle->convert_uint_6 = py::cast(IntegerBitConverter{py::int_(6)});
     handle->convert_uint_11 = py::cast(IntegerBitConverter{py::int_(11)});
     handle->convert_uint_12 = py::cast(IntegerBitConverter{py::int_(12)});

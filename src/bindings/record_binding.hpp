@@ -11,7 +11,7 @@
 
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
-#include "bindings/reader_handle.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "bindings/record_field.hpp"
 #include "bindings/record_handles.hpp"
 #include "records/record_grammar.hpp"
@@ -91,7 +91,7 @@ template <typename Handle>
 void def_record_read(HandleClass<Handle>& cls, const char* class_name) {
     cls.def(
         mangled(class_name, "read").c_str(),
-        [](Handle& self, ReaderHandle& reader) {
+        [](Handle& self, QepFileReaderHandle& reader) {
             read_into(self, [&] { self.core->read(reader.core); });
         },
         py::arg("reader"));
@@ -112,7 +112,7 @@ void def_reading_factory_and_read(HandleClass<Handle>& cls, const char* class_na
     add_construction_guard(cls);
     def_classmethod(
         cls, mangled(class_name, "create_instance"),
-        [](py::object /*cls*/, ReaderHandle& reader) {
+        [](py::object /*cls*/, QepFileReaderHandle& reader) {
             auto self = std::make_shared<Handle>();
             self->core->read(reader.core);
             return self;

@@ -13,15 +13,15 @@
 #include <utility>
 
 #include "bindings/datetime_value.hpp"
-#include "bindings/reader_handle.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "bindings/record_values.hpp"
 #include "records/function_description.hpp"
 #include "records/internal_acquisition_condition.hpp"
+#include "records/internal_spectrum_description.hpp"
 #include "records/measurement_description.hpp"
-#include "records/spectrum_description.hpp"
-#include "structure/conversion_options.hpp"
-#include "structure/index_entries.hpp"
+#include "structure/indices.hpp"
 #include "structure/jump_table.hpp"
+#include "structure/vesk_internal_conversion_options.hpp"
 
 namespace vesk::bindings {
 
@@ -223,9 +223,9 @@ struct FunctionDescriptionHandle {
     }
 };
 
-struct SpectrumDescriptionHandle {
-    std::shared_ptr<records::SpectrumDescription> core =
-        std::make_shared<records::SpectrumDescription>();
+struct InternalSpectrumDescriptionHandle {
+    std::shared_ptr<records::InternalSpectrumDescription> core =
+        std::make_shared<records::InternalSpectrumDescription>();
     SupplementalCache supplemental;
     py::object product_indices;
     py::object precursor_range;
@@ -254,16 +254,16 @@ struct SpectrumDescriptionHandle {
 
 // ---------------------------------------------------------------- index entries
 
-struct ConversionOptionsHandle {
-    std::shared_ptr<structure::ConversionOptions> core =
-        std::make_shared<structure::ConversionOptions>();
+struct VeskInternalConversionOptionsHandle {
+    std::shared_ptr<structure::VeskInternalConversionOptions> core =
+        std::make_shared<structure::VeskInternalConversionOptions>();
 
     void after_read() {}
 };
 
 struct MeasurementIndexHandle {
     py::object reader;  // the file's QepFileReader
-    structure::MeasurementIndexEntry entry;
+    structure::MeasurementIndex entry;
     bool has_position = false;
     py::object measurement_description;  // MeasurementDescriptionHandle
 
@@ -286,10 +286,10 @@ struct SpectrumIndexHandle {
     py::object reader;
     std::int64_t position = 0;
     std::int64_t profile_position = 0;
-    py::object spectrum_description;  // SpectrumDescriptionHandle
+    py::object spectrum_description;  // InternalSpectrumDescriptionHandle
 
-    SpectrumDescriptionHandle& description() {
-        return spectrum_description.cast<SpectrumDescriptionHandle&>();
+    InternalSpectrumDescriptionHandle& description() {
+        return spectrum_description.cast<InternalSpectrumDescriptionHandle&>();
     }
 };
 
@@ -319,7 +319,7 @@ void read_into(Handle& self, Fill&& fill) {
 
 // A FunctionIndex over a function whose description the core has read already (a whole
 // function index block is read in one core call). `_index` must be imported.
-inline py::object function_index_object(py::object reader, structure::FunctionIndexEntry entry) {
+inline py::object function_index_object(py::object reader, structure::FunctionIndex entry) {
     auto description = std::make_shared<FunctionDescriptionHandle>();
     read_into(*description, [&] { description->core = std::move(entry.function_description); });
     auto index = std::make_shared<FunctionIndexHandle>();
@@ -332,8 +332,8 @@ inline py::object function_index_object(py::object reader, structure::FunctionIn
 // A FunctionIndex for the function description record at the reader's cursor, as
 // FunctionIndex.__create_instance(reader, position) makes it. `_index` must be imported.
 inline py::object make_function_index(py::object reader, std::int64_t position) {
-    auto& h = reader.cast<ReaderHandle&>();
-    structure::FunctionIndexEntry entry = structure::read_function_index_entry(h.core, position);
+    auto& h = reader.cast<QepFileReaderHandle&>();
+    structure::FunctionIndex entry = structure::read_function_index(h.core, position);
     return function_index_object(std::move(reader), std::move(entry));
 }
 
@@ -341,8 +341,8 @@ inline py::object make_function_index(py::object reader, std::int64_t position) 
 // SpectrumIndex.__create_instance(reader, position, index) makes it. `_index` must be imported.
 inline py::object make_spectrum_index(py::object reader, std::int64_t position,
                                       std::int64_t spectrum_index) {
-    auto& h = reader.cast<ReaderHandle&>();
-    auto description = std::make_shared<SpectrumDescriptionHandle>();
+    auto& h = reader.cast<QepFileReaderHandle&>();
+    auto description = std::make_shared<InternalSpectrumDescriptionHandle>();
     description->core->index = spectrum_index;
     read_into(*description, [&] { description->core->read(h.core); });
     auto index = std::make_shared<SpectrumIndexHandle>();

@@ -11,7 +11,7 @@
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/py_objects.hpp"
-#include "bindings/reader_handle.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
 #include "bindings/signature.hpp"
@@ -43,7 +43,7 @@ struct ChromatogramAnalysis {
     void read() {
         const std::int64_t position = function_index.cast<vb::FunctionIndexHandle&>().position;
         std::vector<vesk::Point> points = vb::with_reader(
-            reader.cast<vb::ReaderHandle&>(), [position](vesk::format::TaggedReader& r) {
+            reader.cast<vb::QepFileReaderHandle&>(), [position](vesk::format::TaggedReader& r) {
                 return vesk::blocks::read_chromatogram_at(r, position);
             });
         chromatogram = vb::chromatogram_points(points);

@@ -262,8 +262,8 @@ TEST(FunctionIndexBlock, FilesEachFunctionByItsKindAndDetector) {
 
 using analysis::AcquisitionCondition;
 using analysis::AdditionalKind;
-using vesk::records::SpectrumDescription;
-using vesk::structure::SpectrumIndexEntry;
+using vesk::records::InternalSpectrumDescription;
+using vesk::structure::SpectrumIndex;
 
 struct SpectrumValues {
     std::optional<std::uint16_t> ms_level;
@@ -271,10 +271,10 @@ struct SpectrumValues {
     std::optional<double> collision_energy;
 };
 
-std::vector<SpectrumIndexEntry> spectra_of(const std::vector<SpectrumValues>& specs) {
-    std::vector<SpectrumIndexEntry> spectra;
+std::vector<SpectrumIndex> spectra_of(const std::vector<SpectrumValues>& specs) {
+    std::vector<SpectrumIndex> spectra;
     for (std::size_t i = 0; i < specs.size(); ++i) {
-        SpectrumIndexEntry e;
+        SpectrumIndex e;
         e.spectrum_description->index = static_cast<std::int64_t>(i);
         e.spectrum_description->ms_level = specs[i].ms_level;
         e.spectrum_description->polarity = specs[i].polarity;
@@ -352,7 +352,7 @@ TEST(ConditionGroups, StoredConditionsAreIndexedNeverMerged) {
 }
 
 TEST(Conditions, FromSpectrumDescription) {
-    SpectrumDescription d;
+    InternalSpectrumDescription d;
     AcquisitionCondition c = analysis::condition_from_spectrum(d);
     EXPECT_EQ(c.ms_level, 1);
     EXPECT_EQ(c.polarity, 0);
@@ -380,7 +380,7 @@ TEST(Conditions, FromSpectrumDescription) {
         {{}, 30.0, std::nullopt},
     };
     for (const Case& k : cases) {
-        SpectrumDescription s;
+        InternalSpectrumDescription s;
         s.cone_voltage = k.cone_voltage;
         for (const auto& key : k.keys) {
             s.supplemental_properties.set(key, "1");
@@ -553,7 +553,7 @@ namespace {
 
 using analysis::Window;
 using vesk::Point;
-using vesk::SpectrumBasedPoint;
+using vesk::SpectrumBasedChromatogramPoint;
 
 // Bit patterns, so -0.0 differs from 0.0 and NaN equals NaN. The sign of a NaN is left out:
 // which operand's NaN an addition keeps is the compiler's choice.
@@ -740,7 +740,7 @@ struct SpectrumFile {
     explicit SpectrumFile(const std::vector<Spectrum>& spectra) {
         Bytes bytes = padded();
         for (std::size_t i = 0; i < spectra.size(); ++i) {
-            SpectrumIndexEntry e;
+            SpectrumIndex e;
             e.position = static_cast<std::int64_t>(bytes.data.size());
             e.spectrum_description->index = static_cast<std::int64_t>(i);
             e.spectrum_description->retention_time = spectra[i].retention_time;
@@ -754,12 +754,12 @@ struct SpectrumFile {
         file = std::make_unique<OpenFile>(bytes);
     }
 
-    std::vector<SpectrumIndexEntry> entries;
+    std::vector<SpectrumIndex> entries;
     std::unique_ptr<OpenFile> file;
 };
 
 std::vector<std::pair<std::int32_t, double>> index_and_intensity(
-    const std::vector<SpectrumBasedPoint>& points) {
+    const std::vector<SpectrumBasedChromatogramPoint>& points) {
     std::vector<std::pair<std::int32_t, double>> res;
     for (const auto& p : points) {
         res.emplace_back(p.spectrum_index, p.intensity);
@@ -843,12 +843,13 @@ TEST(Xic, BatchInStretchesIsTheScanOfEachRequest) {
         }
         analysis::XicBatch batch(f.entries, classes, requests,
                                  static_cast<std::size_t>(1 + pick(40)));
-        std::vector<std::vector<SpectrumBasedPoint>> got(requests.size());
+        std::vector<std::vector<SpectrumBasedChromatogramPoint>> got(requests.size());
         while (batch.decode_next(f.file->reader)) {
             for (const analysis::XicBatch::Run& run : batch.runs()) {
                 for (std::size_t k = 0; k < run.requests.size(); ++k) {
                     for (std::size_t r = 0; r < run.spectra; ++r) {
-                        const SpectrumBasedPoint& s = batch.spectra()[run.first_spectrum + r];
+                        const SpectrumBasedChromatogramPoint& s =
+                            batch.spectra()[run.first_spectrum + r];
                         const Point& v = batch.values()[run.first_value + k * run.spectra + r];
                         got[run.requests[k]].push_back(
                             {s.spectrum_index, s.retention_time, v.intensity, v.x});
@@ -858,7 +859,7 @@ TEST(Xic, BatchInStretchesIsTheScanOfEachRequest) {
         }
         for (std::size_t j = 0; j < requests.size(); ++j) {
             const analysis::XicRequest& r = requests[j];
-            std::vector<SpectrumBasedPoint> expected;
+            std::vector<SpectrumBasedChromatogramPoint> expected;
             for (std::size_t i = 0; i < stored.size(); ++i) {
                 const std::optional<double>& rt = stored[i].retention_time;
                 if (!rt || !analysis::has_class(classes, r.class_matches, i) ||
@@ -930,7 +931,7 @@ TEST(QualChromatograms, StoredTraceAndNearestSpectrum) {
         -1);
 }
 
-std::vector<SpectrumIndexEntry> timed_spectra(const std::vector<std::optional<double>>& rts) {
+std::vector<SpectrumIndex> timed_spectra(const std::vector<std::optional<double>>& rts) {
     auto spectra = spectra_of(std::vector<SpectrumValues>(rts.size()));
     for (std::size_t i = 0; i < rts.size(); ++i) {
         spectra[i].spectrum_description->retention_time = rts[i];
@@ -1149,11 +1150,11 @@ TEST(DadChromatograms, DecodeDadOrPlainSpectraWithARetentionTime) {
     // Spectrum 0 and 2 hold the worked example; spectrum 1 has no retention time and is damaged.
     Bytes dad = padded();
     Bytes plain = padded();
-    std::vector<SpectrumIndexEntry> dad_entries;
-    std::vector<SpectrumIndexEntry> plain_entries;
+    std::vector<SpectrumIndex> dad_entries;
+    std::vector<SpectrumIndex> plain_entries;
     for (int i = 0; i < 3; ++i) {
-        SpectrumIndexEntry d;
-        SpectrumIndexEntry p;
+        SpectrumIndex d;
+        SpectrumIndex p;
         d.position = static_cast<std::int64_t>(dad.data.size());
         p.position = static_cast<std::int64_t>(plain.data.size());
         if (i == 1) {
@@ -1174,7 +1175,7 @@ TEST(DadChromatograms, DecodeDadOrPlainSpectraWithARetentionTime) {
     OpenFile plain_file(plain);
     struct Source {
         vesk::format::TaggedReader& reader;
-        const std::vector<SpectrumIndexEntry>& entries;
+        const std::vector<SpectrumIndex>& entries;
         std::optional<std::span<const double>> wavelengths;
     };
     for (const Source& s : {Source{dad_file.reader, dad_entries, wavelengths},

@@ -274,7 +274,8 @@ AcquisitionCondition condition_from_stored(const records::InternalAcquisitionCon
     return c;
 }
 
-AcquisitionCondition condition_from_spectrum(const records::SpectrumDescription& description) {
+AcquisitionCondition condition_from_spectrum(
+    const records::InternalSpectrumDescription& description) {
     AcquisitionCondition c;
     c.ms_level = description.ms_level.has_value() ? std::int64_t{*description.ms_level} : 1;
     c.polarity = description.polarity;
@@ -319,9 +320,9 @@ bool equal(const AcquisitionCondition& a, const AcquisitionCondition& b) {
 }
 
 ConditionGroups group_conditions(const records::QualDescription& description,
-                                 const std::vector<structure::SpectrumIndexEntry>& spectra) {
+                                 const std::vector<structure::SpectrumIndex>& spectra) {
     ConditionGrouping grouping(description);
-    for (const structure::SpectrumIndexEntry& entry : spectra) {
+    for (const structure::SpectrumIndex& entry : spectra) {
         grouping.add(*entry.spectrum_description);
     }
     return grouping.finish();
@@ -338,7 +339,7 @@ ConditionGrouping::ConditionGrouping(const records::QualDescription& description
     }
 }
 
-void ConditionGrouping::add(const records::SpectrumDescription& spectrum) {
+void ConditionGrouping::add(const records::InternalSpectrumDescription& spectrum) {
     if (groups_.stored) {
         // Used as a list position: -m..-1 count from the end.
         const std::int64_t m = stored_count_;

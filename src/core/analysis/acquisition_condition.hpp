@@ -11,9 +11,9 @@
 
 #include "records/function_description.hpp"
 #include "records/internal_acquisition_condition.hpp"
+#include "records/internal_spectrum_description.hpp"
 #include "records/range_value.hpp"
-#include "records/spectrum_description.hpp"
-#include "structure/index_entries.hpp"
+#include "structure/indices.hpp"
 
 namespace vesk::analysis {
 
@@ -93,7 +93,7 @@ struct AcquisitionCondition {
 // (Agilent), "In-SourceCID" (Thermo) or "ConeVoltage" (Waters), the first of them present,
 // carrying the cone voltage when one is stored.
 [[nodiscard]] AcquisitionCondition condition_from_spectrum(
-    const records::SpectrumDescription& description);
+    const records::InternalSpectrumDescription& description);
 
 // Field by field in hash order with `!=`, the additional conditions as lists (same length,
 // element-wise equal). Compares as two distinct objects do: Python's list comparison takes an
@@ -125,7 +125,7 @@ struct ConditionGroups {
 // the index), also for an empty stored list when spectra exist.
 [[nodiscard]] ConditionGroups group_conditions(
     const records::QualDescription& description,
-    const std::vector<structure::SpectrumIndexEntry>& spectra);
+    const std::vector<structure::SpectrumIndex>& spectra);
 
 // group_conditions one spectrum at a time, in index order, so that the grouping can follow the
 // reading of the descriptions and look at each while it is at hand.
@@ -134,7 +134,7 @@ class ConditionGrouping {
     // `description` must outlive the grouping.
     explicit ConditionGrouping(const records::QualDescription& description);
     // The next spectrum.
-    void add(const records::SpectrumDescription& spectrum);
+    void add(const records::InternalSpectrumDescription& spectrum);
     // The groups of the spectra added; the FormatError of group_conditions for the first
     // stored condition index out of range.
     [[nodiscard]] ConditionGroups finish();

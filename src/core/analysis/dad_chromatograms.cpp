@@ -28,23 +28,22 @@ double divide(double a, double b) {
 // spectrum and `value()` decodes it and computes its {base x, intensity}. Spectra without a
 // retention time are never read.
 template <typename Value>
-std::vector<SpectrumBasedPoint> per_timed_spectrum(
-    format::TaggedReader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
-    Value value) {
-    std::vector<SpectrumBasedPoint> res;
+std::vector<SpectrumBasedChromatogramPoint> per_timed_spectrum(
+    format::TaggedReader& reader, std::span<const structure::SpectrumIndex> spectra, Value value) {
+    std::vector<SpectrumBasedChromatogramPoint> res;
     res.reserve(static_cast<std::size_t>(
-        std::count_if(spectra.begin(), spectra.end(), [](const structure::SpectrumIndexEntry& e) {
+        std::count_if(spectra.begin(), spectra.end(), [](const structure::SpectrumIndex& e) {
             return e.spectrum_description->retention_time.has_value();
         })));
-    for (const structure::SpectrumIndexEntry& entry : spectra) {
-        const records::SpectrumDescription& d = *entry.spectrum_description;
+    for (const structure::SpectrumIndex& entry : spectra) {
+        const records::InternalSpectrumDescription& d = *entry.spectrum_description;
         if (!d.retention_time.has_value()) {
             continue;
         }
         io::move_to_block(reader, entry.position, "Spectrum");
         const Point v = value();
-        res.push_back(SpectrumBasedPoint{static_cast<std::int32_t>(d.index), *d.retention_time,
-                                         v.intensity, v.x});
+        res.push_back(SpectrumBasedChromatogramPoint{static_cast<std::int32_t>(d.index),
+                                                     *d.retention_time, v.intensity, v.x});
     }
     return res;
 }
@@ -222,8 +221,8 @@ Point max_plot_point(std::span<const Point> gathered, double min, double max, do
     return Point{base_x, count > 0 ? sum / static_cast<double>(count) : 0.0};
 }
 
-std::vector<SpectrumBasedPoint> dad_chromatogram(
-    format::TaggedReader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
+std::vector<SpectrumBasedChromatogramPoint> dad_chromatogram(
+    format::TaggedReader& reader, std::span<const structure::SpectrumIndex> spectra,
     std::optional<std::span<const double>> wavelengths, double min, double max) {
     std::vector<Point> points;
     std::vector<double> intensities;
@@ -241,10 +240,9 @@ std::vector<SpectrumBasedPoint> dad_chromatogram(
     });
 }
 
-std::vector<SpectrumBasedPoint> dad_max_plot(format::TaggedReader& reader,
-                                             std::span<const structure::SpectrumIndexEntry> spectra,
-                                             std::optional<std::span<const double>> wavelengths,
-                                             double min, double max, double tolerance) {
+std::vector<SpectrumBasedChromatogramPoint> dad_max_plot(
+    format::TaggedReader& reader, std::span<const structure::SpectrumIndex> spectra,
+    std::optional<std::span<const double>> wavelengths, double min, double max, double tolerance) {
     // Normalised as ValueRange normalises its two values: a negative tolerance of more than
     // half the window swaps them.
     const records::RangeValue widened =

@@ -9,7 +9,7 @@
 
 #include "format/points.hpp"
 #include "format/tagged_values.hpp"
-#include "structure/index_entries.hpp"
+#include "structure/indices.hpp"
 
 namespace vesk::analysis {
 
@@ -39,8 +39,8 @@ namespace vesk::analysis {
 // window outside the spectrum gives 0.0 at -1.0, a window meeting one end point takes that
 // point, otherwise the trapezoid integral over the covered part divided by its length). A
 // division by a zero x step or a zero length throws ZeroDivisionError, as float division does.
-[[nodiscard]] std::vector<SpectrumBasedPoint> dad_chromatogram(
-    format::TaggedReader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
+[[nodiscard]] std::vector<SpectrumBasedChromatogramPoint> dad_chromatogram(
+    format::TaggedReader& reader, std::span<const structure::SpectrumIndex> spectra,
     std::optional<std::span<const double>> wavelengths, double min, double max);
 
 // One point for each spectrum with a retention time, in index order. The points of each spectrum
@@ -49,8 +49,8 @@ namespace vesk::analysis {
 // is the first point of largest intensity inside [min, max]; the intensity is the mean of the
 // gathered points within the tolerance of the peak's x, the base x the peak's x. No peak: 0.0 at
 // -1.0.
-[[nodiscard]] std::vector<SpectrumBasedPoint> dad_max_plot(
-    format::TaggedReader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
+[[nodiscard]] std::vector<SpectrumBasedChromatogramPoint> dad_max_plot(
+    format::TaggedReader& reader, std::span<const structure::SpectrumIndex> spectra,
     std::optional<std::span<const double>> wavelengths, double min, double max, double tolerance);
 
 }  // namespace vesk::analysis

@@ -46,7 +46,7 @@ FunctionIndexBlock read_function_index_block(format::TaggedReader& reader, std::
                               std::to_string(offsets.size()));
         }
         block.functions.push_back(
-            structure::read_function_index_entry(reader, io::add_sat(offsets[i], origin)));
+            structure::read_function_index(reader, io::add_sat(offsets[i], origin)));
     }
     reader.reset_decompressed_buffer();
     reader.confirm_vesk_symbol(VeskSymbol::END_OF_FUNCTION_INDEX_BLOCK);

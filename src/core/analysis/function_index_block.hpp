@@ -8,7 +8,7 @@
 
 #include "format/tagged_values.hpp"
 #include "records/function_description.hpp"
-#include "structure/index_entries.hpp"
+#include "structure/indices.hpp"
 
 namespace vesk::analysis {
 
@@ -20,7 +20,7 @@ enum class FunctionKind : std::uint8_t { Qual, Dad, Quan, Analog };
 
 struct FunctionIndexBlock {
     // In block order; entry i holds offset i plus the origin as its position.
-    std::vector<structure::FunctionIndexEntry> functions;
+    std::vector<structure::FunctionIndex> functions;
 };
 
 // Moves the reader to `position` and reads the block there: BEGIN_OF_FUNCTION_INDEX_BLOCK, the

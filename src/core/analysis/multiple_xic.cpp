@@ -198,7 +198,7 @@ void transpose(const Point* in, std::size_t rows, std::size_t width, Point* out,
 
 class XicBatch::Plan {
   public:
-    Plan(std::span<const structure::SpectrumIndexEntry> spectra,
+    Plan(std::span<const structure::SpectrumIndex> spectra,
          std::span<const std::int32_t> spectrum_class, std::span<const XicRequest> requests)
         : spectra_(spectra), requests_(spectrum_class, requests) {
         const std::optional<Window> prefilter = prefilter_window(requests);
@@ -231,7 +231,7 @@ class XicBatch::Plan {
     // Decodes the next spectra, at least one and about `points` values in all: which ones,
     // and so where each value goes, is settled before decoding.
     void decode_stretch(format::TaggedReader& reader, std::size_t points,
-                        std::vector<SpectrumBasedPoint>& spectra,
+                        std::vector<SpectrumBasedChromatogramPoint>& spectra,
                         std::vector<Point, io::DefaultInitAllocator<Point>>& values,
                         std::vector<XicBatch::Run>& runs) {
         std::size_t count = 0;
@@ -266,7 +266,7 @@ class XicBatch::Plan {
                 const std::size_t rows = std::min(kGroup, run.spectra - r0);
                 for (std::size_t r = 0; r < rows; ++r, ++next_) {
                     const Decode& decode = decodes_[next_];
-                    const records::SpectrumDescription& d =
+                    const records::InternalSpectrumDescription& d =
                         *spectra_[decode.spectrum].spectrum_description;
                     // Read whole even when no window is left for it, so a damaged spectrum
                     // fails the call as its decoding does.
@@ -274,8 +274,8 @@ class XicBatch::Plan {
                     sink_.start(windows);
                     blocks::sum_windows(reader, sink_);
                     sink_.drain(by_spectrum_.data() + r * width);
-                    spectra.push_back(SpectrumBasedPoint{static_cast<std::int32_t>(d.index),
-                                                         *d.retention_time, 0, 0});
+                    spectra.push_back(SpectrumBasedChromatogramPoint{
+                        static_cast<std::int32_t>(d.index), *d.retention_time, 0, 0});
                 }
                 transpose(by_spectrum_.data(), rows, width, values.data() + run.first_value + r0,
                           run.spectra);
@@ -289,7 +289,7 @@ class XicBatch::Plan {
         std::uint32_t selection;
     };
 
-    std::span<const structure::SpectrumIndexEntry> spectra_;
+    std::span<const structure::SpectrumIndex> spectra_;
     RequestPlan requests_;
     std::vector<Decode> decodes_;  // in index order
     std::size_t next_ = 0;
@@ -297,7 +297,7 @@ class XicBatch::Plan {
     std::vector<Point, io::DefaultInitAllocator<Point>> by_spectrum_;  // a group's values
 };
 
-XicBatch::XicBatch(std::span<const structure::SpectrumIndexEntry> spectra,
+XicBatch::XicBatch(std::span<const structure::SpectrumIndex> spectra,
                    std::span<const std::int32_t> spectrum_class,
                    std::span<const XicRequest> requests, std::size_t stretch_values)
     : plan_(std::make_unique<Plan>(spectra, spectrum_class, requests)),
@@ -319,11 +319,11 @@ bool XicBatch::decode_next(format::TaggedReader& reader) {
     return true;
 }
 
-std::vector<std::vector<SpectrumBasedPoint>> multiple_xic(
-    format::TaggedReader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
+std::vector<std::vector<SpectrumBasedChromatogramPoint>> multiple_xic(
+    format::TaggedReader& reader, std::span<const structure::SpectrumIndex> spectra,
     std::span<const std::int32_t> spectrum_class, std::span<const XicRequest> requests) {
     XicBatch batch(spectra, spectrum_class, requests);
-    std::vector<std::vector<SpectrumBasedPoint>> res(requests.size());
+    std::vector<std::vector<SpectrumBasedChromatogramPoint>> res(requests.size());
     for (std::size_t j = 0; j < res.size(); ++j) {
         res[j].reserve(batch.length(j));
     }
@@ -332,8 +332,9 @@ std::vector<std::vector<SpectrumBasedPoint>> multiple_xic(
             for (std::size_t k = 0; k < run.requests.size(); ++k) {
                 const Point* values = batch.values().data() + run.first_value + k * run.spectra;
                 for (std::size_t r = 0; r < run.spectra; ++r) {
-                    const SpectrumBasedPoint& s = batch.spectra()[run.first_spectrum + r];
-                    res[run.requests[k]].push_back(SpectrumBasedPoint{
+                    const SpectrumBasedChromatogramPoint& s =
+                        batch.spectra()[run.first_spectrum + r];
+                    res[run.requests[k]].push_back(SpectrumBasedChromatogramPoint{
                         s.spectrum_index, s.retention_time, values[r].intensity, values[r].x});
                 }
             }

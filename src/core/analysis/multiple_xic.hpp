@@ -17,7 +17,7 @@
 #include "format/points.hpp"
 #include "format/tagged_values.hpp"
 #include "io/byte_buffer.hpp"
-#include "structure/index_entries.hpp"
+#include "structure/indices.hpp"
 
 namespace vesk::analysis {
 
@@ -40,7 +40,7 @@ class XicBatch {
     // cache.
     static constexpr std::size_t kStretchValues = std::size_t{1} << 17;
 
-    XicBatch(std::span<const structure::SpectrumIndexEntry> spectra,
+    XicBatch(std::span<const structure::SpectrumIndex> spectra,
              std::span<const std::int32_t> spectrum_class, std::span<const XicRequest> requests,
              std::size_t stretch_values = kStretchValues);
     ~XicBatch();
@@ -70,7 +70,9 @@ class XicBatch {
     // every spectrum is decoded. Decoding errors end the batch.
     [[nodiscard]] bool decode_next(format::TaggedReader& reader);
     // The spectra of the stretch: their index and retention time (the two other values unused).
-    [[nodiscard]] std::span<const SpectrumBasedPoint> spectra() const { return spectra_; }
+    [[nodiscard]] std::span<const SpectrumBasedChromatogramPoint> spectra() const {
+        return spectra_;
+    }
     // {base x, intensity} of each request's point for each spectrum.
     [[nodiscard]] std::span<const Point> values() const { return values_; }
     [[nodiscard]] std::span<const Run> runs() const { return runs_; }
@@ -80,7 +82,7 @@ class XicBatch {
     std::unique_ptr<Plan> plan_;
     std::size_t stretch_values_;
     std::vector<std::size_t> lengths_;
-    std::vector<SpectrumBasedPoint> spectra_;
+    std::vector<SpectrumBasedChromatogramPoint> spectra_;
     // Every value is written before it is read.
     std::vector<Point, io::DefaultInitAllocator<Point>> values_;
     std::vector<Run> runs_;
@@ -101,8 +103,8 @@ class XicBatch {
 // The cost follows the points plus the windows: the windows are sorted once, the requests of a
 // spectrum are decided once for all spectra of the same class and retention-time region, and a
 // spectrum is one sweep of its points against its windows.
-[[nodiscard]] std::vector<std::vector<SpectrumBasedPoint>> multiple_xic(
-    format::TaggedReader& reader, std::span<const structure::SpectrumIndexEntry> spectra,
+[[nodiscard]] std::vector<std::vector<SpectrumBasedChromatogramPoint>> multiple_xic(
+    format::TaggedReader& reader, std::span<const structure::SpectrumIndex> spectra,
     std::span<const std::int32_t> spectrum_class, std::span<const XicRequest> requests);
 
 }  // namespace vesk::analysis

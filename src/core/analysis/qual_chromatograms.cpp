@@ -36,14 +36,14 @@ Point xic_scan(std::span<const Point> points, Window mz) {
     return Point{acc.base_x, acc.sum};
 }
 
-SpectrumTable::SpectrumTable(std::span<const structure::SpectrumIndexEntry> spectra,
+SpectrumTable::SpectrumTable(std::span<const structure::SpectrumIndex> spectra,
                              std::span<const std::int32_t> spectrum_class)
     : one_class_(spectrum_class.empty()) {
     // One pass over the descriptions, then the rows are placed by class.
     std::vector<Row> in_order;
     in_order.reserve(spectra.size());
     for (std::size_t i = 0; i < spectra.size(); ++i) {
-        const records::SpectrumDescription& d = *spectra[i].spectrum_description;
+        const records::InternalSpectrumDescription& d = *spectra[i].spectrum_description;
         if (d.retention_time.has_value()) {
             in_order.push_back({static_cast<std::uint32_t>(i), static_cast<std::int32_t>(d.index),
                                 *d.retention_time, d.current_total_ion.value_or(0.0),
@@ -80,14 +80,12 @@ SpectrumTable::SpectrumTable(std::span<const structure::SpectrumIndexEntry> spec
     }
 }
 
-std::vector<SpectrumBasedPoint> stored_trace(const SpectrumTable& table,
-                                             std::span<const std::int32_t> spectrum_class,
-                                             std::span<const std::uint8_t> class_matches,
-                                             std::span<const std::int64_t> moved,
-                                             std::optional<Window> retention_time_range,
-                                             StoredTrace which) {
+std::vector<SpectrumBasedChromatogramPoint> stored_trace(
+    const SpectrumTable& table, std::span<const std::int32_t> spectrum_class,
+    std::span<const std::uint8_t> class_matches, std::span<const std::int64_t> moved,
+    std::optional<Window> retention_time_range, StoredTrace which) {
     const bool total_ion = which == StoredTrace::TotalIon;
-    std::vector<SpectrumBasedPoint> res;
+    std::vector<SpectrumBasedChromatogramPoint> res;
     const auto take = [&](const SpectrumTable::Row& r) {
         if (!retention_time_range || retention_time_range->contains(r.retention_time)) {
             res.push_back({r.spectrum_index, r.retention_time,
@@ -125,7 +123,7 @@ std::vector<SpectrumBasedPoint> stored_trace(const SpectrumTable& table,
     return res;
 }
 
-std::int64_t find_nearest_spectrum(std::span<const structure::SpectrumIndexEntry> spectra,
+std::int64_t find_nearest_spectrum(std::span<const structure::SpectrumIndex> spectra,
                                    std::span<const std::int32_t> spectrum_class,
                                    std::span<const std::uint8_t> class_matches,
                                    double retention_time) {
@@ -167,7 +165,7 @@ NearestIndex::NearestIndex(const SpectrumTable& table) : one_class_(table.one_cl
     }
 }
 
-std::int64_t NearestIndex::find(std::span<const structure::SpectrumIndexEntry> spectra,
+std::int64_t NearestIndex::find(std::span<const structure::SpectrumIndex> spectra,
                                 std::span<const std::int32_t> spectrum_class,
                                 std::span<const std::uint8_t> class_matches,
                                 std::span<const std::int64_t> moved, double retention_time) const {

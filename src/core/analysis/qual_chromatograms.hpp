@@ -17,7 +17,7 @@
 
 #include "format/points.hpp"
 #include "format/tagged_values.hpp"
-#include "structure/index_entries.hpp"
+#include "structure/indices.hpp"
 
 namespace vesk::analysis {
 
@@ -54,7 +54,7 @@ class SpectrumTable {
 
     // `spectrum_class` as the analysis groups its spectra (empty: one class for all). Spectra
     // of no class (beyond `spectrum_class`, or of a negative class) have rows in no class.
-    SpectrumTable(std::span<const structure::SpectrumIndexEntry> spectra,
+    SpectrumTable(std::span<const structure::SpectrumIndex> spectra,
                   std::span<const std::int32_t> spectrum_class);
 
     [[nodiscard]] std::size_t class_count() const { return class_begin_.size() - 2; }
@@ -90,7 +90,7 @@ enum class StoredTrace : std::uint8_t { TotalIon, BasePeak };
 // given, a retention time inside it. Values the file did not store count as 0.0.
 // `spectrum_class` is the classes the table was built on (both empty for one class), except
 // for the spectra listed in `moved`, which may have any class now.
-[[nodiscard]] std::vector<SpectrumBasedPoint> stored_trace(
+[[nodiscard]] std::vector<SpectrumBasedChromatogramPoint> stored_trace(
     const SpectrumTable& table, std::span<const std::int32_t> spectrum_class,
     std::span<const std::uint8_t> class_matches, std::span<const std::int64_t> moved,
     std::optional<Window> retention_time_range, StoredTrace which);
@@ -100,10 +100,10 @@ enum class StoredTrace : std::uint8_t { TotalIon, BasePeak };
 // `retention_time`: strictly smaller distances only, from the largest finite double down, so
 // the lowest index wins a tie and NaN or infinite targets find nothing. -1 when none counts.
 // This is the walk over every spectrum that NearestIndex answers without the walk.
-[[nodiscard]] std::int64_t find_nearest_spectrum(
-    std::span<const structure::SpectrumIndexEntry> spectra,
-    std::span<const std::int32_t> spectrum_class, std::span<const std::uint8_t> class_matches,
-    double retention_time);
+[[nodiscard]] std::int64_t find_nearest_spectrum(std::span<const structure::SpectrumIndex> spectra,
+                                                 std::span<const std::int32_t> spectrum_class,
+                                                 std::span<const std::uint8_t> class_matches,
+                                                 double retention_time);
 
 // The spectra of a table that can ever be nearest (a finite retention time: any other gives no
 // distance below the largest finite double), per class, sorted by (retention time, index).
@@ -115,7 +115,7 @@ class NearestIndex {
     // from a binary search in each matching class. `spectrum_class` is the classes the index
     // was built on (both empty for one class), except for the spectra listed in `moved`, which
     // may have any class now, a class of the index or one beyond them.
-    [[nodiscard]] std::int64_t find(std::span<const structure::SpectrumIndexEntry> spectra,
+    [[nodiscard]] std::int64_t find(std::span<const structure::SpectrumIndex> spectra,
                                     std::span<const std::int32_t> spectrum_class,
                                     std::span<const std::uint8_t> class_matches,
                                     std::span<const std::int64_t> moved,

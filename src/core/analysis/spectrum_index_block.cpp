@@ -37,7 +37,7 @@ std::int64_t absolute_at(const std::vector<std::int64_t>& offsets, std::size_t i
 
 SpectrumIndexBlock read_spectrum_index_block(
     format::TaggedReader& reader, std::int64_t position,
-    const std::function<void(const records::SpectrumDescription&)>& on_description) {
+    const std::function<void(const records::InternalSpectrumDescription&)>& on_description) {
     io::move_to_block(reader, position, "Spectrum index block");
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_SPECTRUM_INDEX_BLOCK);
     const std::int64_t origin = reader.absolute_position();
@@ -59,20 +59,21 @@ SpectrumIndexBlock read_spectrum_index_block(
     // allocation per description was a good part of reading the block. (A description kept
     // by the caller keeps the block's descriptions alive with it.) Each is made just before
     // it is read, while its memory is at hand.
-    const auto descriptions = std::make_shared<std::vector<records::SpectrumDescription>>();
+    const auto descriptions = std::make_shared<std::vector<records::InternalSpectrumDescription>>();
     descriptions->reserve(room);
     records::RecordCursor in(reader);
     try {
         for (std::size_t i = 0; i < count; ++i) {
             const std::int64_t absolute = absolute_at(positions, i, origin, "Spectrum");
-            records::SpectrumDescription& description = descriptions->emplace_back();
+            records::InternalSpectrumDescription& description = descriptions->emplace_back();
             description.index = static_cast<std::int64_t>(i);
             description.read(in);
             if (on_description) {
                 on_description(description);
             }
-            block.entries.push_back({absolute, std::shared_ptr<records::SpectrumDescription>(
-                                                   descriptions, &description)});
+            block.entries.push_back(
+                {absolute, std::shared_ptr<records::InternalSpectrumDescription>(descriptions,
+                                                                                 &description)});
         }
     } catch (...) {
         in.finish();  // a failure finds the reader where the reading stopped

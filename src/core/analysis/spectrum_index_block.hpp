@@ -8,15 +8,15 @@
 #include <vector>
 
 #include "format/tagged_values.hpp"
-#include "records/spectrum_description.hpp"
-#include "structure/index_entries.hpp"
+#include "records/internal_spectrum_description.hpp"
+#include "structure/indices.hpp"
 
 namespace vesk::analysis {
 
 struct SpectrumIndexBlock {
     // Entry i describes spectrum i (its description's index is i). Profile positions are set
     // only when the block stores them; otherwise every entry keeps 0 (no profile spectrum).
-    std::vector<structure::SpectrumIndexEntry> entries;
+    std::vector<structure::SpectrumIndex> entries;
     bool has_profile = false;
 };
 
@@ -32,6 +32,6 @@ struct SpectrumIndexBlock {
 // `on_description`, when given, sees each description as soon as it is read, in index order.
 [[nodiscard]] SpectrumIndexBlock read_spectrum_index_block(
     format::TaggedReader& reader, std::int64_t position,
-    const std::function<void(const records::SpectrumDescription&)>& on_description = {});
+    const std::function<void(const records::InternalSpectrumDescription&)>& on_description = {});
 
 }  // namespace vesk::analysis

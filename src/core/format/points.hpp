@@ -14,7 +14,7 @@ struct Point {
 };
 
 // A chromatogram point computed from one spectrum.
-struct SpectrumBasedPoint {
+struct SpectrumBasedChromatogramPoint {
     std::int32_t spectrum_index;
     double retention_time;
     double intensity;

@@ -53,7 +53,7 @@ void JumpTable::read(format::TaggedReader& reader) {
         user_info_bytes.emplace(bytes.begin(), bytes.end());
     }
     if (from_3_3) {
-        conversion_options = std::make_shared<ConversionOptions>();
+        conversion_options = std::make_shared<VeskInternalConversionOptions>();
         conversion_options->read(reader);
     }
     if ((option & 1U) == 1U) {
@@ -110,9 +110,9 @@ void JumpTable::read_measurement_index(format::TaggedReader& reader) {
     reader.set_decompressed_buffer();
     // The count is not trusted for an allocation: a count beyond the block's entries ends at
     // the first entry that is not there.
-    std::vector<MeasurementIndexEntry> entries;
+    std::vector<MeasurementIndex> entries;
     for (std::uint32_t i = 0; i < *num_measurements; ++i) {
-        MeasurementIndexEntry entry;
+        MeasurementIndex entry;
         entry.read(reader);
         entries.push_back(std::move(entry));
     }

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "format/tagged_values.hpp"
-#include "structure/conversion_options.hpp"
-#include "structure/index_entries.hpp"
+#include "structure/indices.hpp"
+#include "structure/vesk_internal_conversion_options.hpp"
 
 namespace vesk::structure {
 
@@ -36,12 +36,12 @@ struct JumpTable {
     bool is_kwo_file = false;
     // True once the read handed the format version to the reader.
     bool version_handed_to_reader = false;
-    std::shared_ptr<ConversionOptions> conversion_options;  // format 3.3 and later
+    std::shared_ptr<VeskInternalConversionOptions> conversion_options;  // format 3.3 and later
     std::optional<std::int64_t> jump_table_position;
     std::optional<std::int64_t> measurement_index_position;
     std::optional<std::int64_t> user_def_bytes_position;
     std::optional<std::uint32_t> num_measurements;
-    std::optional<std::vector<MeasurementIndexEntry>> measurement_index_list;
+    std::optional<std::vector<MeasurementIndex>> measurement_index_list;
 
     // Reads everything from the reader's cursor (offset 0 of the file).
     void read(format::TaggedReader& reader);

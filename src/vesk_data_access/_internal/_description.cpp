@@ -12,7 +12,7 @@
 #include "bindings/description_fields.hpp"
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
-#include "bindings/reader_handle.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
 #include "bindings/record_values.hpp"
@@ -24,7 +24,7 @@ namespace vf = vesk::format;
 
 namespace {
 
-using vb::ReaderHandle;
+using vb::QepFileReaderHandle;
 
 using vb::def_field;
 using vb::def_instance_field;
@@ -105,7 +105,7 @@ void define_quan_description(py::module_& m) {
 
 void define_spectrum_description(py::module_& m) {
     constexpr const char* kName = "InternalSpectrumDescription";
-    using H = vb::SpectrumDescriptionHandle;
+    using H = vb::InternalSpectrumDescriptionHandle;
     HandleClass<H> cls(m, kName);
     vb::add_construction_guard(cls);
     vb::def_classmethod(

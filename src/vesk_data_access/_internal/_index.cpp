@@ -9,7 +9,7 @@
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/jump_table_reading.hpp"
-#include "bindings/reader_handle.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
 #include "bindings/record_values.hpp"
@@ -19,7 +19,7 @@ namespace vb = vesk::bindings;
 
 namespace {
 
-using vb::ReaderHandle;
+using vb::QepFileReaderHandle;
 
 using vb::def_field;
 using vb::def_instance_field;
@@ -47,15 +47,17 @@ void define_jump_table(py::module_& m) {
         vb::mangled(kName, "read").c_str(),
         [](H& self, py::object reader) {
             self.measurement_index_list = py::object();
-            vb::read_jump_table(self, reader, [&](ReaderHandle& r) { self.core.read(r.core); });
+            vb::read_jump_table(self, reader,
+                                [&](QepFileReaderHandle& r) { self.core.read(r.core); });
         },
         py::arg("reader"));
     cls.def(
         vb::mangled(kName, "read_measurement_index").c_str(),
         [](H& self, py::object reader) {
             self.measurement_index_list = py::object();
-            vb::read_jump_table(self, reader,
-                                [&](ReaderHandle& r) { self.core.read_measurement_index(r.core); });
+            vb::read_jump_table(self, reader, [&](QepFileReaderHandle& r) {
+                self.core.read_measurement_index(r.core);
+            });
         },
         py::arg("reader"));
     using vesk::structure::JumpTable;
@@ -93,7 +95,7 @@ void define_jump_table(py::module_& m) {
 
 void define_conversion_options(py::module_& m) {
     constexpr const char* kName = "VeskInternalConversionOptions";
-    using H = vb::ConversionOptionsHandle;
+    using H = vb::VeskInternalConversionOptionsHandle;
     HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
     def_field(cls, kName, "desired_analysis_type_id",
@@ -124,14 +126,14 @@ void define_measurement_index(py::module_& m) {
     vb::add_construction_guard(cls);
     // The entry reads with the reader it keeps: the int64 offset, then its description.
     auto read = [](H& self) {
-        auto& reader = self.reader.cast<ReaderHandle&>();
+        auto& reader = self.reader.cast<QepFileReaderHandle&>();
         vb::read_into(self.description(), [&] { self.entry.read(reader.core); });
         self.has_position = true;
     };
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
         [read](py::object /*cls*/, py::object reader) {
-            (void)reader.cast<ReaderHandle&>();
+            (void)reader.cast<QepFileReaderHandle&>();
             auto self = std::make_shared<H>();
             self->reader = reader;
             auto description = std::make_shared<vb::MeasurementDescriptionHandle>();

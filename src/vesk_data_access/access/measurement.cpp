@@ -12,7 +12,7 @@
 #include "bindings/description_fields.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/py_objects.hpp"
-#include "bindings/reader_handle.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
 #include "bindings/signature.hpp"
@@ -42,10 +42,10 @@ py::object& MeasurementHandle::list_of(analysis::FunctionKind kind) {
 void MeasurementHandle::read(const py::object& reader) {
     const std::int64_t position = measurement_index.cast<MeasurementIndexHandle&>().entry.position;
     analysis::FunctionIndexBlock block =
-        with_reader(reader.cast<ReaderHandle&>(), [position](format::TaggedReader& r) {
+        with_reader(reader.cast<QepFileReaderHandle&>(), [position](format::TaggedReader& r) {
             return analysis::read_function_index_block(r, position);
         });
-    for (structure::FunctionIndexEntry& entry : block.functions) {
+    for (structure::FunctionIndex& entry : block.functions) {
         const analysis::FunctionKind kind = analysis::kind_of(*entry.function_description);
         py::object function_index = function_index_object(reader, std::move(entry));
         if (PyList_Append(list_of(kind).ptr(), function_index.ptr()) != 0) {

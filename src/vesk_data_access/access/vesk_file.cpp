@@ -12,8 +12,8 @@
 #include "bindings/guard.hpp"
 #include "bindings/jump_table_reading.hpp"
 #include "bindings/py_objects.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "bindings/reader_creation.hpp"
-#include "bindings/reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
 #include "bindings/signature.hpp"
@@ -34,7 +34,7 @@ void VeskFileHandle::close() {
     if (!reader) {
         return;
     }
-    with_reader(reader.cast<ReaderHandle&>(), [](format::TaggedReader& r) {
+    with_reader(reader.cast<QepFileReaderHandle&>(), [](format::TaggedReader& r) {
         if (!r.source().closed()) {
             r.close();
         }

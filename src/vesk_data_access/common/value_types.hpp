@@ -1,7 +1,7 @@
 // What the value types of vesk_data_access.common share: the layouts of their C objects, the
 // allocation of the objects the library makes, the text forms, the parsing of two numbers, and
-// what each type's file (value_range.cpp, points.cpp, spectrum_based_point.cpp) hands to
-// module.cpp: its type objects and the C API's functions that make its objects.
+// what each type's file (value_range.cpp, points.cpp, spectrum_based_chromatogram_point.cpp) hands
+// to module.cpp: its type objects and the C API's functions that make its objects.
 #pragma once
 
 #include <Python.h>
@@ -38,7 +38,7 @@ struct PointObject {
     double intensity;
 };
 
-struct SpectrumBasedPointObject {
+struct SpectrumBasedChromatogramPointObject {
     PyObject_HEAD std::int32_t spectrum_index;
     double retention_time;
     double intensity;
@@ -214,8 +214,9 @@ PyObject* new_spectrum_based_point(std::int32_t spectrum_index, double retention
                                    double intensity, double base_x);
 PyObject* spectrum_point_list(const Point* points, Py_ssize_t n);
 PyObject* chromatogram_point_list(const Point* points, Py_ssize_t n);
-PyObject* spectrum_based_point_list(const SpectrumBasedPoint* points, Py_ssize_t n);
-int fill_spectrum_based_points(PyObject* list, Py_ssize_t at, const SpectrumBasedPoint* spectra,
-                               const Point* values, Py_ssize_t n);
+PyObject* spectrum_based_point_list(const SpectrumBasedChromatogramPoint* points, Py_ssize_t n);
+int fill_spectrum_based_points(PyObject* list, Py_ssize_t at,
+                               const SpectrumBasedChromatogramPoint* spectra, const Point* values,
+                               Py_ssize_t n);
 
 }  // namespace vesk::bindings::value_types

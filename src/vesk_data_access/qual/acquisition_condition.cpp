@@ -110,7 +110,7 @@ std::shared_ptr<AcquisitionConditionHandle> condition_from_record(
 }
 
 std::shared_ptr<AcquisitionConditionHandle> condition_from_description(
-    SpectrumDescriptionHandle& description) {
+    InternalSpectrumDescriptionHandle& description) {
     auto core = std::make_shared<analysis::AcquisitionCondition>(
         analysis::condition_from_spectrum(*description.core));
     return make_condition(std::move(core), description.precursor(), description.mass());
@@ -248,8 +248,9 @@ void define_acquisition_condition(py::module_& m) {
             if (py::isinstance<InternalAcquisitionConditionHandle>(argument)) {
                 return condition_from_record(argument.cast<InternalAcquisitionConditionHandle&>());
             }
-            if (py::isinstance<SpectrumDescriptionHandle>(argument)) {
-                return condition_from_description(argument.cast<SpectrumDescriptionHandle&>());
+            if (py::isinstance<InternalSpectrumDescriptionHandle>(argument)) {
+                return condition_from_description(
+                    argument.cast<InternalSpectrumDescriptionHandle&>());
             }
             // Any other argument fills nothing: every field None, no additional condition.
             return make_condition(std::make_shared<analysis::AcquisitionCondition>(), py::none(),

@@ -13,7 +13,7 @@
 #include "analysis/spectrum_index_block.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/py_objects.hpp"
-#include "bindings/reader_handle.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
 #include "bindings/signature.hpp"
@@ -66,19 +66,19 @@ QualDescriptionHandle& AnalysisHandle::qual_description() const {
 }
 
 std::shared_ptr<SpectraData> AnalysisHandle::read_block(
-    const std::function<void(const records::SpectrumDescription&)>& on_description) const {
+    const std::function<void(const records::InternalSpectrumDescription&)>& on_description) const {
     const std::int64_t position = function().position;
     auto fresh = std::make_shared<SpectraData>();
-    fresh->block = with_reader(reader.cast<ReaderHandle&>(), [&](format::TaggedReader& r) {
+    fresh->block = with_reader(reader.cast<QepFileReaderHandle&>(), [&](format::TaggedReader& r) {
         return va::read_spectrum_index_block(r, position, on_description);
     });
     return fresh;
 }
 
-std::pair<py::object, SpectrumDescriptionHandle*> AnalysisHandle::new_entry(const SpectraData& d,
-                                                                            std::size_t i) const {
-    const structure::SpectrumIndexEntry& e = d.block.entries[i];
-    auto description = std::make_shared<SpectrumDescriptionHandle>();
+std::pair<py::object, InternalSpectrumDescriptionHandle*> AnalysisHandle::new_entry(
+    const SpectraData& d, std::size_t i) const {
+    const structure::SpectrumIndex& e = d.block.entries[i];
+    auto description = std::make_shared<InternalSpectrumDescriptionHandle>();
     description->core = e.spectrum_description;
     auto entry = std::make_shared<SpectrumIndexHandle>();
     entry->reader = reader;

@@ -83,11 +83,12 @@ struct AnalysisHandle {
 
     // The block at the function's position; `on_description` sees each description as read.
     [[nodiscard]] std::shared_ptr<SpectraData> read_block(
-        const std::function<void(const records::SpectrumDescription&)>& on_description = {}) const;
+        const std::function<void(const records::InternalSpectrumDescription&)>& on_description = {})
+        const;
 
     // A new SpectrumIndex sharing the core entry's description.
-    std::pair<py::object, SpectrumDescriptionHandle*> new_entry(const SpectraData& d,
-                                                                std::size_t i) const;
+    std::pair<py::object, InternalSpectrumDescriptionHandle*> new_entry(const SpectraData& d,
+                                                                        std::size_t i) const;
 
     [[nodiscard]] std::string text_prefix() const;
 };

@@ -17,7 +17,7 @@
 
 #include "analysis/acquisition_condition.hpp"
 #include "analysis/qual_chromatograms.hpp"
-#include "structure/index_entries.hpp"
+#include "structure/indices.hpp"
 #include "vesk_data_access/qual/conditions.hpp"
 
 namespace vesk::bindings::qual {
@@ -27,7 +27,7 @@ namespace py = pybind11;
 class ConditionClasses {
   public:
     // `base_classes` are the classes `table` was built on, the analysis's grouping.
-    ConditionClasses(std::span<const structure::SpectrumIndexEntry> spectra,
+    ConditionClasses(std::span<const structure::SpectrumIndex> spectra,
                      const analysis::SpectrumTable& table,
                      std::span<const std::int32_t> base_classes)
         : spectra_(spectra), table_(&table), base_(base_classes), classes_(base_classes) {}
@@ -155,7 +155,7 @@ class ConditionClasses {
     }
 
   private:
-    std::span<const structure::SpectrumIndexEntry> spectra_;
+    std::span<const structure::SpectrumIndex> spectra_;
     const analysis::SpectrumTable* table_;
     std::span<const std::int32_t> base_;
     std::span<const std::int32_t> classes_;

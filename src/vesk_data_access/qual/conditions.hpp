@@ -89,7 +89,7 @@ std::shared_ptr<AcquisitionConditionHandle> condition_from_record(
 
 // From one spectrum's description.
 std::shared_ptr<AcquisitionConditionHandle> condition_from_description(
-    SpectrumDescriptionHandle& description);
+    InternalSpectrumDescriptionHandle& description);
 
 // The AcquisitionCondition type object, looked up once.
 PyTypeObject* condition_type();

@@ -12,11 +12,11 @@
 #include "analysis/dad_chromatograms.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/py_objects.hpp"
-#include "bindings/reader_handle.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
 #include "bindings/signature.hpp"
-#include "structure/index_entries.hpp"
+#include "structure/indices.hpp"
 #include "vesk_data_access/qual/analysis.hpp"
 #include "vesk_data_access/qual/module.hpp"
 #include "vesk_data_access/qual/spectrum.hpp"
@@ -24,10 +24,10 @@
 namespace vesk::bindings::qual {
 namespace {
 
-using Spectra = std::span<const structure::SpectrumIndexEntry>;
+using Spectra = std::span<const structure::SpectrumIndex>;
 using Axis = std::optional<std::span<const double>>;
 
-struct DadAnalysisHandle : AnalysisHandle {
+struct DADAnalysisHandle : AnalysisHandle {
     EntryObjects objects;
 
     void make_entry(const SpectraData& d, EntryObjects& o, std::size_t i) const {
@@ -62,9 +62,9 @@ struct DadAnalysisHandle : AnalysisHandle {
             view = std::span<const double>(*axis);
         }
         const std::shared_ptr<const SpectraData> d = data;
-        auto points = with_reader(reader.cast<ReaderHandle&>(), [&](format::TaggedReader& r) {
-            return compute(r, Spectra(d->block.entries), view);
-        });
+        auto points = with_reader(
+            reader.cast<QepFileReaderHandle&>(),
+            [&](format::TaggedReader& r) { return compute(r, Spectra(d->block.entries), view); });
         return spectrum_based_points(points);
     }
 
@@ -157,7 +157,7 @@ Raises:
 
 void define_dad_analysis(py::module_& m) {
     constexpr const char* kName = "DADAnalysis";
-    using H = DadAnalysisHandle;
+    using H = DADAnalysisHandle;
     HandleClass<H> cls(m, kName, kDadAnalysisClassDoc);
     def_analysis_start<Typed<"vesk_data_access.qual.DADSpectrum">>(cls, kName, kDadDoc,
                                                                    [](HandleClass<H>&) {});

@@ -28,7 +28,7 @@ Args:
     retention_time_range: the retention-time window (minutes), both ends included; None
         takes every spectrum with a retention time.)doc";
 
-struct FilterOptionHandle {
+struct ChromatogramFilterOptionHandle {
     py::object extract_mz_range;
     py::object acquisition_condition;
     py::object retention_time_range;
@@ -47,7 +47,7 @@ struct FilterOptionHandle {
 
 void define_filter_option(py::module_& m) {
     constexpr const char* kName = "ChromatogramFilterOption";
-    using H = FilterOptionHandle;
+    using H = ChromatogramFilterOptionHandle;
     HandleClass<H> cls(m, kName, kFilterOptionClassDoc);
     refuse_base_allocation(cls);
     cls.def(py::init([](ConditionArg acquisition_condition, RangeArg extract_mz_range,

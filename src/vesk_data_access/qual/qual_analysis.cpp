@@ -16,7 +16,7 @@
 #include "analysis/qual_chromatograms.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/py_objects.hpp"
-#include "bindings/reader_handle.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
 #include "bindings/signature.hpp"
@@ -53,7 +53,7 @@ decltype(auto) without_gil(Work&& work) {
 // the whole call: between stretches the GIL is held to make the points, and code that runs then
 // (a finalizer) may read the same file. No point depends on it, as every spectrum is read from
 // its own position. The lists are kept from the garbage collector until they are complete.
-py::object xic_lists(ReaderHandle& reader, va::XicBatch& batch) {
+py::object xic_lists(QepFileReaderHandle& reader, va::XicBatch& batch) {
     const CommonApi& api = common();
     std::vector<py::object> lists(batch.request_count());
     for (std::size_t j = 0; j < lists.size(); ++j) {
@@ -63,7 +63,8 @@ py::object xic_lists(ReaderHandle& reader, va::XicBatch& batch) {
     std::vector<Py_ssize_t> filled(lists.size(), 0);
     while (with_reader(reader, [&](format::TaggedReader& r) { return batch.decode_next(r); })) {
         for (const va::XicBatch::Run& run : batch.runs()) {
-            const SpectrumBasedPoint* spectra = batch.spectra().data() + run.first_spectrum;
+            const SpectrumBasedChromatogramPoint* spectra =
+                batch.spectra().data() + run.first_spectrum;
             const auto n = static_cast<Py_ssize_t>(run.spectra);
             for (std::size_t k = 0; k < run.requests.size(); ++k) {
                 const std::uint32_t j = run.requests[k];
@@ -90,7 +91,7 @@ struct QualAnalysisHandle : AnalysisHandle {
     // and `condition` keep them alive).
     struct MadeEntry {
         std::size_t index;
-        SpectrumDescriptionHandle* description;
+        InternalSpectrumDescriptionHandle* description;
         py::object condition;
         AcquisitionConditionHandle* handle;
     };
@@ -175,7 +176,7 @@ struct QualAnalysisHandle : AnalysisHandle {
         // Grouped as they are read, while each description is at hand.
         va::ConditionGrouping grouping(*description.core);
         std::shared_ptr<SpectraData> fresh =
-            read_block([&](const records::SpectrumDescription& d) { grouping.add(d); });
+            read_block([&](const records::InternalSpectrumDescription& d) { grouping.add(d); });
         fresh->groups = grouping.finish();
         Objects o;
         o.entries.resize(fresh->block.entries.size());
@@ -279,7 +280,7 @@ struct QualAnalysisHandle : AnalysisHandle {
         }
         va::XicBatch batch = without_gil(
             [&] { return va::XicBatch(d->block.entries, classes.spectrum_class(), requests); });
-        return xic_lists(reader.cast<ReaderHandle&>(), batch);
+        return xic_lists(reader.cast<QepFileReaderHandle&>(), batch);
     }
 
     py::object find_nearest(const py::object& condition, const py::object& retention_time) {

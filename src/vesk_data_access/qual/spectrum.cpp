@@ -9,7 +9,7 @@
 
 #include "bindings/guard.hpp"
 #include "bindings/py_objects.hpp"
-#include "bindings/reader_handle.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
 #include "bindings/record_values.hpp"
@@ -33,7 +33,7 @@ SpectrumIndexHandle& index_entry(const py::object& spectrum_index, const char* f
 // the error for one outside the file.
 py::object decode_points(SpectrumIndexHandle& entry, std::int64_t position, std::string_view what,
                          const std::optional<std::vector<double>>& wavelengths) {
-    auto& reader = entry.reader.cast<ReaderHandle&>();
+    auto& reader = entry.reader.cast<QepFileReaderHandle&>();
     std::vector<Point> points = with_reader(reader, [&](format::TaggedReader& r) {
         io::move_to_block(r, position, what);
         return wavelengths ? blocks::read_dad_spectrum(r, *wavelengths) : blocks::read_spectrum(r);
@@ -43,7 +43,7 @@ py::object decode_points(SpectrumIndexHandle& entry, std::int64_t position, std:
 
 }  // namespace
 
-SpectrumDescriptionHandle& SpectrumBase::description() const {
+InternalSpectrumDescriptionHandle& SpectrumBase::description() const {
     return index_entry(spectrum_index, "spectrum_description").description();
 }
 
@@ -60,7 +60,7 @@ py::object SpectrumHandle::points() {
     return kept_points([] { return std::optional<std::vector<double>>(); });
 }
 
-py::object DadSpectrumHandle::points() {
+py::object DADSpectrumHandle::points() {
     return kept_points([this] {
         std::optional<std::vector<double>> wavelengths;
         if (!wavelength_arr.is_none()) {
@@ -77,9 +77,9 @@ std::shared_ptr<SpectrumHandle> make_spectrum(py::object spectrum_index, py::obj
     return self;
 }
 
-std::shared_ptr<DadSpectrumHandle> make_dad_spectrum(py::object spectrum_index, py::object index,
+std::shared_ptr<DADSpectrumHandle> make_dad_spectrum(py::object spectrum_index, py::object index,
                                                      py::object wavelength_arr) {
-    auto self = std::make_shared<DadSpectrumHandle>();
+    auto self = std::make_shared<DADSpectrumHandle>();
     self->spectrum_index = std::move(spectrum_index);
     self->index = std::move(index);
     self->wavelength_arr = std::move(wavelength_arr);
@@ -103,7 +103,7 @@ py::object retention_time_of(const SpectrumBase& s) {
 }
 
 py::object supplemental_of(const SpectrumBase& s) {
-    SpectrumDescriptionHandle& d = s.description();
+    InternalSpectrumDescriptionHandle& d = s.description();
     return d.supplemental.get(d.core->supplemental_properties);
 }
 
@@ -245,7 +245,7 @@ Raises:
 
 void define_dad_spectrum(py::module_& m) {
     constexpr const char* kName = "DADSpectrum";
-    using H = DadSpectrumHandle;
+    using H = DADSpectrumHandle;
     HandleClass<H> cls(m, kName, kDadSpectrumDoc);
     add_construction_guard(cls);
     def_classmethod(

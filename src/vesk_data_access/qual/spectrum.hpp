@@ -18,7 +18,7 @@ struct SpectrumBase {
     py::object index;
     py::object spectrum_points = py::none();
 
-    [[nodiscard]] SpectrumDescriptionHandle& description() const;
+    [[nodiscard]] InternalSpectrumDescriptionHandle& description() const;
     // The kept points, decoded first when there are none: with the DAD decoder over the
     // wavelengths that `axis()` gives at the time of decoding, or the plain decoder for none.
     template <typename Axis>
@@ -29,14 +29,14 @@ struct SpectrumHandle : SpectrumBase {
     py::object points();
 };
 
-struct DadSpectrumHandle : SpectrumBase {
+struct DADSpectrumHandle : SpectrumBase {
     py::object wavelength_arr;  // the function's list, or None
 
     py::object points();
 };
 
 std::shared_ptr<SpectrumHandle> make_spectrum(py::object spectrum_index, py::object index);
-std::shared_ptr<DadSpectrumHandle> make_dad_spectrum(py::object spectrum_index, py::object index,
+std::shared_ptr<DADSpectrumHandle> make_dad_spectrum(py::object spectrum_index, py::object index,
                                                      py::object wavelength_arr);
 
 }  // namespace vesk::bindings::qual

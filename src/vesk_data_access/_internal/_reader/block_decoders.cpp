@@ -15,7 +15,7 @@
 #include "bindings/convert.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/py_objects.hpp"
-#include "bindings/reader_handle.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "blocks/add_zero.hpp"
 #include "blocks/chromatogram.hpp"
 #include "blocks/dad.hpp"
@@ -224,7 +224,7 @@ void add_block_decoders(ReaderClass& cls) {
     // ---- packed arrays
     cls.def(
         name("read_compressed_int_array").c_str(),
-        [](ReaderHandle&, const py::object& unwrapped_bytes, std::int64_t size) {
+        [](QepFileReaderHandle&, const py::object& unwrapped_bytes, std::int64_t size) {
             BorrowedBytes bytes(unwrapped_bytes);
             std::vector<std::int32_t> values;
             format::decode_planar_int32(bytes.span(), size, values);
@@ -233,7 +233,7 @@ void add_block_decoders(ReaderClass& cls) {
         py::arg("unwrapped_bytes"), py::arg("size"));
     cls.def(
         name("read_compressed_long_array").c_str(),
-        [](ReaderHandle&, const py::object& unwrapped_bytes, std::int64_t size) {
+        [](QepFileReaderHandle&, const py::object& unwrapped_bytes, std::int64_t size) {
             BorrowedBytes bytes(unwrapped_bytes);
             std::vector<std::int64_t> values;
             format::decode_planar_int64(bytes.span(), size, values);
@@ -242,29 +242,30 @@ void add_block_decoders(ReaderClass& cls) {
         py::arg("unwrapped_bytes"), py::arg("size"));
     cls.def(
         name("read_float_array").c_str(),
-        [](ReaderHandle& self, std::int64_t size) {
+        [](QepFileReaderHandle& self, std::int64_t size) {
             return float_list(self.core.read_float_array(size));
         },
         py::arg("size"));
     cls.def(
         name("convert_compression_ready_int_to_int").c_str(),
-        [](ReaderHandle&, std::int64_t compression_ready_int) {
+        [](QepFileReaderHandle&, std::int64_t compression_ready_int) {
             return format::from_compression_ready(compression_ready_int);
         },
         py::arg("compression_ready_int"));
     cls.def(
         name("convert_int_to_compression_ready_int").c_str(),
-        [](ReaderHandle&, std::int64_t int_value) {
+        [](QepFileReaderHandle&, std::int64_t int_value) {
             return int_of(format::to_compression_ready(int_value));
         },
         py::arg("int_value"));
 
     // ---- chromatogram and spectrum blocks
-    cls.def(name("read_chromatogram").c_str(), [](ReaderHandle& self) {
+    cls.def(name("read_chromatogram").c_str(), [](QepFileReaderHandle& self) {
         return chromatogram_points(blocks::read_chromatogram(self.core));
     });
-    cls.def(name("read_spectrum").c_str(),
-            [](ReaderHandle& self) { return spectrum_points(blocks::read_spectrum(self.core)); });
+    cls.def(name("read_spectrum").c_str(), [](QepFileReaderHandle& self) {
+        return spectrum_points(blocks::read_spectrum(self.core));
+    });
     using SegmentDecoder = void (*)(format::TaggedReader&, Points&);
     const std::pair<const char*, SegmentDecoder> efficient[] = {
         {"read_zstd_efficient_spectrum", &blocks::read_zstd_efficient_spectrum},
@@ -274,7 +275,7 @@ void add_block_decoders(ReaderClass& cls) {
     };
     for (const auto& entry : efficient) {
         const SegmentDecoder decoder = entry.second;
-        cls.def(name(entry.first).c_str(), [decoder](ReaderHandle& self) {
+        cls.def(name(entry.first).c_str(), [decoder](QepFileReaderHandle& self) {
             Points points;
             decoder(self.core, points);
             return spectrum_points(points);
@@ -282,17 +283,17 @@ void add_block_decoders(ReaderClass& cls) {
     }
     cls.def(
         name("get_sciex_mass").c_str(),
-        [](ReaderHandle&, const py::object& bin_index, const py::object& ca, const py::object& t0,
-           const py::object& resolution) {
+        [](QepFileReaderHandle&, const py::object& bin_index, const py::object& ca,
+           const py::object& t0, const py::object& resolution) {
             return blocks::sciex_mass(as_double(bin_index), as_double(ca), as_double(t0),
                                       as_double(resolution));
         },
         py::arg("bin_index"), py::arg("ca"), py::arg("t0"), py::arg("resolution"));
     cls.def(
         name("add_zero").c_str(),
-        [](ReaderHandle&, const py::object& min_index_diff, const py::object& filtered_index_arr,
-           const py::object& filtered_intensity_arr, const py::object& index_arr,
-           const py::object& intensity_arr) {
+        [](QepFileReaderHandle&, const py::object& min_index_diff,
+           const py::object& filtered_index_arr, const py::object& filtered_intensity_arr,
+           const py::object& index_arr, const py::object& intensity_arr) {
             // A 32-bit integer parameter: integers only (no float truncation), range-checked.
             std::int32_t diff = 0;
             if (!PyIndex_Check(min_index_diff.ptr())) {
@@ -311,7 +312,7 @@ void add_block_decoders(ReaderClass& cls) {
         py::arg("index_arr"), py::arg("intensity_arr"));
 
     // ---- DAD blocks
-    cls.def(name("get_dad_intensities").c_str(), [](ReaderHandle& self) {
+    cls.def(name("get_dad_intensities").c_str(), [](QepFileReaderHandle& self) {
         std::vector<double> values;
         if (blocks::read_dad_intensities(self.core, values)) {
             // Efficient option 0 keeps the stored integers as ints.
@@ -322,7 +323,7 @@ void add_block_decoders(ReaderClass& cls) {
     });
     cls.def(
         name("read_dad_spectrum").c_str(),
-        [](ReaderHandle& self, const py::object& wavelength_arr) {
+        [](QepFileReaderHandle& self, const py::object& wavelength_arr) {
             const std::vector<double> wavelengths = doubles_of(wavelength_arr);
             return spectrum_points(blocks::read_dad_spectrum(self.core, wavelengths));
         },
@@ -331,7 +332,7 @@ void add_block_decoders(ReaderClass& cls) {
     // ---- multiple-range gathering
     cls.def(
         name("set_xic_info").c_str(),
-        [](ReaderHandle&, const py::object& xic_arr, const py::object& mz,
+        [](QepFileReaderHandle&, const py::object& xic_arr, const py::object& mz,
            const py::object& intensity) {
             const double x = as_double(mz);
             const double y = as_double(intensity);
@@ -343,14 +344,14 @@ void add_block_decoders(ReaderClass& cls) {
         py::arg("xic_arr"), py::arg("mz"), py::arg("intensity"));
     cls.def(
         name("read_spectrum_for_multiple_xic").c_str(),
-        [](ReaderHandle& self, const py::object& xic_arr) {
+        [](QepFileReaderHandle& self, const py::object& xic_arr) {
             XicTargets targets(xic_arr);
             targets.run([&](blocks::RangeGatherer& g) { blocks::gather_spectrum(self.core, g); });
         },
         py::arg("xic_arr"));
     cls.def(
         name("read_dad_spectrum_for_multiple_xic").c_str(),
-        [](ReaderHandle& self, const py::object& xic_arr, const py::object& wavelength_arr) {
+        [](QepFileReaderHandle& self, const py::object& xic_arr, const py::object& wavelength_arr) {
             XicTargets targets(xic_arr);
             const std::vector<double> wavelengths = doubles_of(wavelength_arr);
             targets.run([&](blocks::RangeGatherer& g) {

@@ -6,7 +6,7 @@
 
 #include "bindings/datetime_value.hpp"
 #include "bindings/error_translation.hpp"
-#include "bindings/reader_handle.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "vesk_data_access/_internal/_reader/reader.hpp"
 
 namespace py = pybind11;

@@ -13,8 +13,8 @@
 
 #include "bindings/datetime_value.hpp"
 #include "bindings/guard.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 #include "bindings/reader_creation.hpp"
-#include "bindings/reader_handle.hpp"
 #include "format/enums.hpp"
 #include "vesk_data_access/_internal/_reader/reader.hpp"
 
@@ -85,7 +85,7 @@ std::int64_t saturated(const py::int_& value) {
 // ---- QepFileReader.__stream: the open file as VeskFile sees it (closed, close()).
 
 struct FileStream {
-    std::shared_ptr<ReaderHandle> reader;
+    std::shared_ptr<QepFileReaderHandle> reader;
 };
 
 }  // namespace
@@ -99,7 +99,7 @@ void define_reader(py::module_& m, ReaderClass& cls) {
         py::arg("file_path"));
     cls.def(
         reader_member("set_version").c_str(),
-        [](ReaderHandle& r, py::object major, py::object minor, py::object revision) {
+        [](QepFileReaderHandle& r, py::object major, py::object minor, py::object revision) {
             try {
                 r.core.set_version(major.cast<std::int64_t>(), minor.cast<std::int64_t>(),
                                    revision.cast<std::int64_t>());
@@ -112,12 +112,12 @@ void define_reader(py::module_& m, ReaderClass& cls) {
         },
         py::arg("major"), py::arg("minor"), py::arg("revision"));
     cls.def(reader_member("get_absolute_position").c_str(),
-            [](const ReaderHandle& r) { return r.core.absolute_position(); });
+            [](const QepFileReaderHandle& r) { return r.core.absolute_position(); });
     cls.def(reader_member("get_file_channel_size").c_str(),
-            [](const ReaderHandle& r) { return r.core.file_channel_size(); });
+            [](const QepFileReaderHandle& r) { return r.core.file_channel_size(); });
     cls.def(
         reader_member("set_buffer").c_str(),
-        [](ReaderHandle& r, const py::int_& position, const py::int_& required_size,
+        [](QepFileReaderHandle& r, const py::int_& position, const py::int_& required_size,
            const py::object& force_update_buffer) {
             r.core.set_buffer(saturated(position), saturated(required_size),
                               PyObject_IsTrue(force_update_buffer.ptr()) == 1);
@@ -126,66 +126,67 @@ void define_reader(py::module_& m, ReaderClass& cls) {
         py::arg("force_update_buffer") = false);
     cls.def(
         reader_member("ensure_buffer").c_str(),
-        [](ReaderHandle& r, const py::int_& required_size) {
+        [](QepFileReaderHandle& r, const py::int_& required_size) {
             r.core.ensure_buffer(saturated(required_size));
         },
         py::arg("required_size"));
     cls.def(reader_member("set_decompressed_buffer").c_str(),
-            [](ReaderHandle& r) { r.core.set_decompressed_buffer(); });
+            [](QepFileReaderHandle& r) { r.core.set_decompressed_buffer(); });
     cls.def(reader_member("reset_decompressed_buffer").c_str(),
-            [](ReaderHandle& r) { r.core.reset_decompressed_buffer(); });
+            [](QepFileReaderHandle& r) { r.core.reset_decompressed_buffer(); });
     cls.def(
         reader_member("get_bytes").c_str(),
-        [](ReaderHandle& r, const py::int_& size) {
+        [](QepFileReaderHandle& r, const py::int_& size) {
             return to_bytes(r.core.get_bytes(saturated(size)));
         },
         py::arg("size"));
     cls.def(
         reader_member("skip_bytes").c_str(),
-        [](ReaderHandle& r, const py::int_& size) { r.core.skip_bytes(saturated(size)); },
+        [](QepFileReaderHandle& r, const py::int_& size) { r.core.skip_bytes(saturated(size)); },
         py::arg("size"));
 
     cls.def(
         reader_member("confirm_vesk_symbol").c_str(),
-        [](ReaderHandle& r, const py::object& symbol) {
+        [](QepFileReaderHandle& r, const py::object& symbol) {
             r.core.confirm_vesk_symbol(symbol_of(symbol));
         },
         py::arg("symbol"));
     cls.def(reader_member("is_tiny_uint").c_str(),
-            [](const ReaderHandle& r) { return r.core.is_tiny_uint(); });
+            [](const QepFileReaderHandle& r) { return r.core.is_tiny_uint(); });
     cls.def(reader_member("read_vesk_symbol").c_str(),
-            [](ReaderHandle& r) { return symbol_object(r.core.read_vesk_symbol()); });
-    cls.def(reader_member("read_bool").c_str(), [](ReaderHandle& r) { return r.core.read_bool(); });
+            [](QepFileReaderHandle& r) { return symbol_object(r.core.read_vesk_symbol()); });
+    cls.def(reader_member("read_bool").c_str(),
+            [](QepFileReaderHandle& r) { return r.core.read_bool(); });
     cls.def(reader_member("read_tiny_uint").c_str(),
-            [](ReaderHandle& r) { return r.core.read_tiny_uint(); });
+            [](QepFileReaderHandle& r) { return r.core.read_tiny_uint(); });
     cls.def(reader_member("read_mini_uint").c_str(),
-            [](ReaderHandle& r) { return r.core.read_mini_uint(); });
+            [](QepFileReaderHandle& r) { return r.core.read_mini_uint(); });
     cls.def(reader_member("read_int16").c_str(),
-            [](ReaderHandle& r) { return r.core.read_int16(); });
+            [](QepFileReaderHandle& r) { return r.core.read_int16(); });
     cls.def(reader_member("read_uint16").c_str(),
-            [](ReaderHandle& r) { return r.core.read_uint16(); });
+            [](QepFileReaderHandle& r) { return r.core.read_uint16(); });
     cls.def(reader_member("read_int32").c_str(),
-            [](ReaderHandle& r) { return r.core.read_int32(); });
+            [](QepFileReaderHandle& r) { return r.core.read_int32(); });
     cls.def(reader_member("read_uint32").c_str(),
-            [](ReaderHandle& r) { return r.core.read_uint32(); });
+            [](QepFileReaderHandle& r) { return r.core.read_uint32(); });
     cls.def(reader_member("read_uint16_or_32").c_str(),
-            [](ReaderHandle& r) { return r.core.read_uint16_or_32(); });
+            [](QepFileReaderHandle& r) { return r.core.read_uint16_or_32(); });
     cls.def(reader_member("read_int64").c_str(),
-            [](ReaderHandle& r) { return r.core.read_int64(); });
+            [](QepFileReaderHandle& r) { return r.core.read_int64(); });
     cls.def(reader_member("read_uint64").c_str(),
-            [](ReaderHandle& r) { return r.core.read_uint64(); });
+            [](QepFileReaderHandle& r) { return r.core.read_uint64(); });
     cls.def(reader_member("read_single").c_str(),
-            [](ReaderHandle& r) { return r.core.read_single(); });
+            [](QepFileReaderHandle& r) { return r.core.read_single(); });
     cls.def(reader_member("read_double").c_str(),
-            [](ReaderHandle& r) { return r.core.read_double(); });
+            [](QepFileReaderHandle& r) { return r.core.read_double(); });
 
     cls.def(reader_member("read_int32_array").c_str(),
-            [](ReaderHandle& r) { return py::cast(r.core.read_int32_array()); });
+            [](QepFileReaderHandle& r) { return py::cast(r.core.read_int32_array()); });
     cls.def(reader_member("read_int64_array").c_str(),
-            [](ReaderHandle& r) { return py::cast(r.core.read_int64_array()); });
+            [](QepFileReaderHandle& r) { return py::cast(r.core.read_int64_array()); });
     cls.def(reader_member("read_single_array").c_str(),
-            [](ReaderHandle& r) { return py::cast(r.core.read_single_array()); });
-    cls.def(reader_member("read_string").c_str(), [](ReaderHandle& r) {
+            [](QepFileReaderHandle& r) { return py::cast(r.core.read_single_array()); });
+    cls.def(reader_member("read_string").c_str(), [](QepFileReaderHandle& r) {
         const std::string text = r.core.read_string();  // already checked for its codec
         PyObject* s =
             PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "strict");
@@ -195,13 +196,14 @@ void define_reader(py::module_& m, ReaderClass& cls) {
         return py::reinterpret_steal<py::str>(s);
     });
     cls.def(reader_member("read_datetime").c_str(),
-            [](ReaderHandle& r) { return datetime_object(r.core.read_datetime_ticks()); });
+            [](QepFileReaderHandle& r) { return datetime_object(r.core.read_datetime_ticks()); });
 
     add_block_decoders(cls);
 
-    cls.def(reader_member("skip_object").c_str(), [](ReaderHandle& r) { r.core.skip_object(); });
+    cls.def(reader_member("skip_object").c_str(),
+            [](QepFileReaderHandle& r) { r.core.skip_object(); });
     cls.def(reader_member("skip_collection").c_str(),
-            [](ReaderHandle& r) { r.core.skip_collection(); });
+            [](QepFileReaderHandle& r) { r.core.skip_collection(); });
 
     // ---- fields, read-only
     py::class_<FileStream> stream(m, "_FileStream");
@@ -216,42 +218,45 @@ void define_reader(py::module_& m, ReaderClass& cls) {
     stream.inc_ref();
     py::delattr(m, "_FileStream");
 
-    cls.def_property_readonly(reader_member("stream").c_str(),
-                              [](const std::shared_ptr<ReaderHandle>& r) { return FileStream{r}; });
+    cls.def_property_readonly(
+        reader_member("stream").c_str(),
+        [](const std::shared_ptr<QepFileReaderHandle>& r) { return FileStream{r}; });
     cls.def_property_readonly(reader_member("local_position").c_str(),
-                              [](const ReaderHandle& r) { return r.core.local_position(); });
+                              [](const QepFileReaderHandle& r) { return r.core.local_position(); });
     cls.def_property_readonly(
         reader_member("origin_of_local_position").c_str(),
-        [](const ReaderHandle& r) { return r.core.origin_of_local_position(); });
+        [](const QepFileReaderHandle& r) { return r.core.origin_of_local_position(); });
     // "decompressd" is the field's published name, misspelt as callers reach it: kept so.
     cls.def_property_readonly(
         reader_member("after_decompressd_position").c_str(),
-        [](const ReaderHandle& r) { return r.core.after_decompressed_position(); });
-    cls.def_property_readonly(reader_member("default_buffer_size").c_str(),
-                              [](const ReaderHandle& r) { return r.core.default_buffer_size(); });
+        [](const QepFileReaderHandle& r) { return r.core.after_decompressed_position(); });
+    cls.def_property_readonly(
+        reader_member("default_buffer_size").c_str(),
+        [](const QepFileReaderHandle& r) { return r.core.default_buffer_size(); });
     cls.def_property_readonly(reader_member("stream_length").c_str(),
-                              [](const ReaderHandle& r) { return r.core.stream_length(); });
+                              [](const QepFileReaderHandle& r) { return r.core.stream_length(); });
     cls.def_property_readonly(reader_member("is_small_file").c_str(),
-                              [](const ReaderHandle& r) { return r.core.is_small_file(); });
-    cls.def_property_readonly(reader_member("common_buffer").c_str(),
-                              [](const ReaderHandle& r) { return to_bytes(r.core.buffer()); });
+                              [](const QepFileReaderHandle& r) { return r.core.is_small_file(); });
+    cls.def_property_readonly(
+        reader_member("common_buffer").c_str(),
+        [](const QepFileReaderHandle& r) { return to_bytes(r.core.buffer()); });
     cls.def_property_readonly(reader_member("convert_uint_6").c_str(),
-                              [](const ReaderHandle& r) { return r.convert_uint_6; });
+                              [](const QepFileReaderHandle& r) { return r.convert_uint_6; });
     cls.def_property_readonly(reader_member("convert_uint_11").c_str(),
-                              [](const ReaderHandle& r) { return r.convert_uint_11; });
+                              [](const QepFileReaderHandle& r) { return r.convert_uint_11; });
     cls.def_property_readonly(reader_member("convert_uint_12").c_str(),
-                              [](const ReaderHandle& r) { return r.convert_uint_12; });
+                              [](const QepFileReaderHandle& r) { return r.convert_uint_12; });
     cls.def_property_readonly(reader_member("datetime_parser").c_str(),
-                              [](const ReaderHandle& r) { return r.datetime_parser; });
-    const auto version = [&cls](const char* name, py::object ReaderHandle::*field) {
+                              [](const QepFileReaderHandle& r) { return r.datetime_parser; });
+    const auto version = [&cls](const char* name, py::object QepFileReaderHandle::*field) {
         cls.def_property_readonly(
-            reader_member(name).c_str(), [name, field](const ReaderHandle& r) {
+            reader_member(name).c_str(), [name, field](const QepFileReaderHandle& r) {
                 return assigned_or_missing(r.*field, kReaderClass, reader_member(name));
             });
     };
-    version("major_version", &ReaderHandle::major_version);
-    version("minor_version", &ReaderHandle::minor_version);
-    version("revision_version", &ReaderHandle::revision_version);
+    version("major_version", &QepFileReaderHandle::major_version);
+    version("minor_version", &QepFileReaderHandle::minor_version);
+    version("revision_version", &QepFileReaderHandle::revision_version);
 }
 
 }  // namespace vesk::bindings::reader

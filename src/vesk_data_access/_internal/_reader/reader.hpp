@@ -4,7 +4,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "bindings/reader_handle.hpp"
+#include "bindings/qep_file_reader_handle.hpp"
 
 namespace vesk::bindings::reader {
 

@@ -7,12 +7,12 @@
 
 #include "format/tagged_values.hpp"
 #include "records/function_description.hpp"
+#include "records/internal_spectrum_description.hpp"
 #include "records/measurement_description.hpp"
-#include "records/spectrum_description.hpp"
 
 namespace vesk::structure {
 
-struct MeasurementIndexEntry {
+struct MeasurementIndex {
     std::int64_t position = 0;  // the measurement's function index block
     std::shared_ptr<records::MeasurementDescription> measurement_description =
         std::make_shared<records::MeasurementDescription>();
@@ -21,25 +21,24 @@ struct MeasurementIndexEntry {
     void read(format::TaggedReader& reader);
 };
 
-struct FunctionIndexEntry {
+struct FunctionIndex {
     std::int64_t position = 0;  // the function's analysis data, given by the creator
     std::shared_ptr<records::FunctionDescription> function_description =
         std::make_shared<records::FunctionDescription>();
 };
 
-struct SpectrumIndexEntry {
+struct SpectrumIndex {
     std::int64_t position = 0;  // the spectrum's points, given by the creator
-    std::shared_ptr<records::SpectrumDescription> spectrum_description =
-        std::make_shared<records::SpectrumDescription>();
+    std::shared_ptr<records::InternalSpectrumDescription> spectrum_description =
+        std::make_shared<records::InternalSpectrumDescription>();
     std::int64_t profile_position = 0;  // 0: no profile spectrum
 };
 
 // The function description record at the cursor; `position` is only stored.
-[[nodiscard]] FunctionIndexEntry read_function_index_entry(format::TaggedReader& reader,
-                                                           std::int64_t position);
+[[nodiscard]] FunctionIndex read_function_index(format::TaggedReader& reader,
+                                                std::int64_t position);
 // The spectrum description record at the cursor for the spectrum at `index` of its analysis.
-[[nodiscard]] SpectrumIndexEntry read_spectrum_index_entry(format::TaggedReader& reader,
-                                                           std::int64_t position,
-                                                           std::int64_t index);
+[[nodiscard]] SpectrumIndex read_spectrum_index(format::TaggedReader& reader, std::int64_t position,
+                                                std::int64_t index);
 
 }  // namespace vesk::structure

@@ -13,10 +13,10 @@
 
 namespace vesk::records {
 
-struct SpectrumDescription {
+struct InternalSpectrumDescription {
     // Provided, so that a value-initialised description (a block places thousands with
     // emplace_back) sets its members only, without zero-filling the whole object first.
-    SpectrumDescription() noexcept {}  // NOLINT(modernize-use-equals-default)
+    InternalSpectrumDescription() noexcept {}  // NOLINT(modernize-use-equals-default)
 
     // The members that own memory come first, side by side, so that freeing a block's
     // descriptions looks at one cache line of each; the others are ordered to leave no

@@ -9,7 +9,7 @@
 
 namespace vesk::structure {
 
-struct ConversionOptions {
+struct VeskInternalConversionOptions {
     std::optional<std::int64_t> desired_analysis_type_id;
     bool keep_only_ms1 = false;
     bool keep_profile_spectra = false;

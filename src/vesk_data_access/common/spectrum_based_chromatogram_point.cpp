@@ -27,7 +27,7 @@ int spectrum_based_point_init(PyObject* self, PyObject* args, PyObject* kwds) {
         !to_double(objects[2], values[1]) || !to_double(objects[3], values[2])) {
         return -1;
     }
-    auto* point = cast<SpectrumBasedPointObject>(self);
+    auto* point = cast<SpectrumBasedChromatogramPointObject>(self);
     point->spectrum_index = spectrum_index;
     point->retention_time = values[0];
     point->intensity = values[1];
@@ -43,30 +43,30 @@ constexpr TextField kSpectrumBasedPointText[] = {
 };
 
 PyObject* spectrum_based_point_text(PyObject* self) {
-    auto* point = cast<SpectrumBasedPointObject>(self);
+    auto* point = cast<SpectrumBasedChromatogramPointObject>(self);
     return text_of(self, &spectrum_based_point_type, kSpectrumBasedPointText,
                    {static_cast<double>(point->spectrum_index), point->retention_time,
                     point->intensity, point->base_x});
 }
 
 PyObject* spectrum_based_point_index(PyObject* self, void*) {
-    return PyLong_FromLong(cast<SpectrumBasedPointObject>(self)->spectrum_index);
+    return PyLong_FromLong(cast<SpectrumBasedChromatogramPointObject>(self)->spectrum_index);
 }
 
 PyObject* spectrum_based_point_retention_time(PyObject* self, void*) {
-    return PyFloat_FromDouble(cast<SpectrumBasedPointObject>(self)->retention_time);
+    return PyFloat_FromDouble(cast<SpectrumBasedChromatogramPointObject>(self)->retention_time);
 }
 
 PyObject* spectrum_based_point_intensity(PyObject* self, void*) {
-    return PyFloat_FromDouble(cast<SpectrumBasedPointObject>(self)->intensity);
+    return PyFloat_FromDouble(cast<SpectrumBasedChromatogramPointObject>(self)->intensity);
 }
 
 PyObject* spectrum_based_point_base_x(PyObject* self, void*) {
-    return PyFloat_FromDouble(cast<SpectrumBasedPointObject>(self)->base_x);
+    return PyFloat_FromDouble(cast<SpectrumBasedChromatogramPointObject>(self)->base_x);
 }
 
 PyObject* spectrum_based_point_reduce(PyObject* self, PyObject*) {
-    auto* point = cast<SpectrumBasedPointObject>(self);
+    auto* point = cast<SpectrumBasedChromatogramPointObject>(self);
     return Py_BuildValue("O(iddd)", Py_TYPE(self), point->spectrum_index, point->retention_time,
                          point->intensity, point->base_x);
 }
@@ -96,13 +96,13 @@ PyGetSetDef spectrum_based_point_getset[] = {
 
 PyMemberDef spectrum_based_point_members[] = {
     {"_SpectrumBasedChromatogramPoint__spectrum_index", kMemberInt,
-     offsetof(SpectrumBasedPointObject, spectrum_index), kMemberReadOnly, nullptr},
+     offsetof(SpectrumBasedChromatogramPointObject, spectrum_index), kMemberReadOnly, nullptr},
     {"_SpectrumBasedChromatogramPoint__retention_time", kMemberDouble,
-     offsetof(SpectrumBasedPointObject, retention_time), kMemberReadOnly, nullptr},
+     offsetof(SpectrumBasedChromatogramPointObject, retention_time), kMemberReadOnly, nullptr},
     {"_SpectrumBasedChromatogramPoint__intensity", kMemberDouble,
-     offsetof(SpectrumBasedPointObject, intensity), kMemberReadOnly, nullptr},
+     offsetof(SpectrumBasedChromatogramPointObject, intensity), kMemberReadOnly, nullptr},
     {"_SpectrumBasedChromatogramPoint__base_x", kMemberDouble,
-     offsetof(SpectrumBasedPointObject, base_x), kMemberReadOnly, nullptr},
+     offsetof(SpectrumBasedChromatogramPointObject, base_x), kMemberReadOnly, nullptr},
     {nullptr, 0, 0, 0, nullptr},
 };
 
@@ -115,7 +115,7 @@ PyMemberDef spectrum_based_point_members[] = {
 PyTypeObject spectrum_based_point_type = {
     .ob_base = {PyObject_HEAD_INIT(nullptr) 0},
     .tp_name = "vesk_data_access.common.SpectrumBasedChromatogramPoint",
-    .tp_basicsize = sizeof(SpectrumBasedPointObject),
+    .tp_basicsize = sizeof(SpectrumBasedChromatogramPointObject),
     .tp_repr = spectrum_based_point_text,
     .tp_str = spectrum_based_point_text,
     .tp_flags = kTypeFlags,
@@ -145,7 +145,7 @@ PyTypeObject spectrum_based_point_type = {
 
 PyObject* new_spectrum_based_point(std::int32_t spectrum_index, double retention_time,
                                    double intensity, double base_x) {
-    auto* point = alloc_object<SpectrumBasedPointObject>(&spectrum_based_point_type);
+    auto* point = alloc_object<SpectrumBasedChromatogramPointObject>(&spectrum_based_point_type);
     if (point != nullptr) {
         point->spectrum_index = spectrum_index;
         point->retention_time = retention_time;
@@ -155,14 +155,15 @@ PyObject* new_spectrum_based_point(std::int32_t spectrum_index, double retention
     return reinterpret_cast<PyObject*>(point);
 }
 
-PyObject* spectrum_based_point_list(const SpectrumBasedPoint* points, Py_ssize_t n) {
-    return build_list(points, n, [](const SpectrumBasedPoint& p) {
+PyObject* spectrum_based_point_list(const SpectrumBasedChromatogramPoint* points, Py_ssize_t n) {
+    return build_list(points, n, [](const SpectrumBasedChromatogramPoint& p) {
         return new_spectrum_based_point(p.spectrum_index, p.retention_time, p.intensity, p.base_x);
     });
 }
 
-int fill_spectrum_based_points(PyObject* list, Py_ssize_t at, const SpectrumBasedPoint* spectra,
-                               const Point* values, Py_ssize_t n) {
+int fill_spectrum_based_points(PyObject* list, Py_ssize_t at,
+                               const SpectrumBasedChromatogramPoint* spectra, const Point* values,
+                               Py_ssize_t n) {
     if (!PyList_Check(list) || n < 0 || at < 0 || at > PyList_GET_SIZE(list) - n ||
         (n > 0 && (spectra == nullptr || values == nullptr))) {
         PyErr_SetString(PyExc_SystemError, "point list builder: bad argument");

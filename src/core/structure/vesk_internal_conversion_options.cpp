@@ -1,11 +1,11 @@
-#include "structure/conversion_options.hpp"
+#include "structure/vesk_internal_conversion_options.hpp"
 
 #include "format/enums.hpp"
 #include "records/record_grammar.hpp"
 
 namespace vesk::structure {
 
-void ConversionOptions::read(format::TaggedReader& reader) {
+void VeskInternalConversionOptions::read(format::TaggedReader& reader) {
     using format::VeskSymbol;
     reader.confirm_vesk_symbol(VeskSymbol::BEGIN_OF_CONVERSION_OPTION);
     const records::FormatVersion version = records::reader_version(reader);

@@ -14,8 +14,8 @@ namespace vesk::bindings {
 
 namespace py = pybind11;
 
-struct ReaderHandle {
-    explicit ReaderHandle(io::FileSource source) : core(std::move(source)) {}
+struct QepFileReaderHandle {
+    explicit QepFileReaderHandle(io::FileSource source) : core(std::move(source)) {}
 
     format::TaggedReader core;
     // __set_version stores its arguments unchanged; these stay null until it ran, and reading
@@ -37,12 +37,12 @@ struct ReaderHandle {
 // The lock is taken only after the GIL is released (no thread ever waits for it holding the
 // GIL) and dropped before the GIL is taken back. `work` must not touch any Python object.
 template <typename Work>
-decltype(auto) with_reader(ReaderHandle& handle, Work&& work) {
+decltype(auto) with_reader(QepFileReaderHandle& handle, Work&& work) {
     py::gil_scoped_release release;
     std::lock_guard<std::mutex> guard(handle.lock);
     return std::forward<Work>(work)(handle.core);
 }
 
-using ReaderClass = py::class_<ReaderHandle, std::shared_ptr<ReaderHandle>>;
+using ReaderClass = py::class_<QepFileReaderHandle, std::shared_ptr<QepFileReaderHandle>>;
 
 }  // namespace vesk::bindings

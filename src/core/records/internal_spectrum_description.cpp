@@ -1,4 +1,4 @@
-#include "records/spectrum_description.hpp"
+#include "records/internal_spectrum_description.hpp"
 
 #include "format/enums.hpp"
 #include "records/record_cursor.hpp"
@@ -6,13 +6,13 @@
 
 namespace vesk::records {
 
-void SpectrumDescription::read(format::TaggedReader& reader) {
+void InternalSpectrumDescription::read(format::TaggedReader& reader) {
     RecordCursor in(reader);
     read(in);
     in.finish();
 }
 
-void SpectrumDescription::read(RecordCursor& in) {
+void InternalSpectrumDescription::read(RecordCursor& in) {
     using format::VeskSymbol;
     static const std::uint64_t kPolarities = tiny_values_of(format::kPolarityTypes);
     static const std::uint64_t kSpectrumTypes = tiny_values_of(format::kSpectrumTypes);
