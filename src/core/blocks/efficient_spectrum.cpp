@@ -270,7 +270,7 @@ struct VectorZeroOps {
 
 }  // namespace
 
-template <typename Sink>
+template <PointSink Sink>
 void read_zstd_efficient_spectrum(format::TaggedReader& reader, Sink& sink) {
     const std::int64_t option = reader.read_tiny_uint();
     if (option > 7) {
@@ -303,7 +303,7 @@ void read_zstd_efficient_spectrum(format::TaggedReader& reader, Sink& sink) {
     }
 }
 
-template <typename Sink>
+template <PointSink Sink>
 void read_efficient_mz_compressed_spectrum(format::TaggedReader& reader, Sink& sink) {
     const std::int64_t option = reader.read_tiny_uint();
     const bool scaled = option == 2 || option == 3;
@@ -321,7 +321,7 @@ void read_efficient_mz_compressed_spectrum(format::TaggedReader& reader, Sink& s
     emit(sink, n, mz, in);
 }
 
-template <typename Sink>
+template <PointSink Sink>
 void read_efficient_sciex_spectrum(format::TaggedReader& reader, Sink& sink) {
     const std::int64_t option = reader.read_tiny_uint();
     const bool scaled = option > 3 && option < 8;
@@ -368,7 +368,7 @@ void read_efficient_sciex_spectrum(format::TaggedReader& reader, Sink& sink) {
          VectorIntensities{intensities, scaled, DecimalScale(power)});
 }
 
-template <typename Sink>
+template <PointSink Sink>
 void read_efficient_agilent_spectrum(format::TaggedReader& reader, Sink& sink) {
     const std::int64_t option = reader.read_tiny_uint();
     const std::int64_t time_power = reader.read_tiny_uint();

@@ -2,24 +2,25 @@
 // index (53), SCIEX time-of-flight bins with zero-point rebuilding (54) and the Agilent time
 // grid (56). Each decoder starts on the first byte of its segment's decompressed block, which
 // the caller has opened and closes again. It reads every field and array of the segment
-// first, then hands its points to the sink (point_sink.hpp) chunk by chunk.
+// first, then hands its points to the sink (sink.hpp) chunk by chunk.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
+#include "blocks/sink.hpp"
 #include "format/points.hpp"
 #include "format/tagged_values.hpp"
 
 namespace vesk::blocks {
 
-template <typename Sink>
+template <PointSink Sink>
 void read_zstd_efficient_spectrum(format::TaggedReader& reader, Sink& sink);
-template <typename Sink>
+template <PointSink Sink>
 void read_efficient_mz_compressed_spectrum(format::TaggedReader& reader, Sink& sink);
-template <typename Sink>
+template <PointSink Sink>
 void read_efficient_sciex_spectrum(format::TaggedReader& reader, Sink& sink);
-template <typename Sink>
+template <PointSink Sink>
 void read_efficient_agilent_spectrum(format::TaggedReader& reader, Sink& sink);
 
 // The same, appending every point to `out`.

@@ -7,13 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "blocks/point_sink.hpp"
+#include "blocks/sink.hpp"
 
 namespace vesk::blocks {
 
 // `mz` and `intensity` fill the values of points [begin, begin + k) into a double array; the
 // m/z source is asked for consecutive chunks in order, the intensity source for any stretch.
-template <typename Sink, typename Mz, typename Intensity>
+template <PointSink Sink, typename Mz, typename Intensity>
 void emit(Sink& sink, std::int64_t count, Mz&& mz, const Intensity& intensity) {
     if (sink.stopped()) {
         return;  // an earlier segment ended it

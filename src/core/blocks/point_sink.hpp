@@ -1,7 +1,6 @@
-// Where decoded spectrum points go. The efficient decoders compute their points chunk by
-// chunk straight into a sink: a VectorSink collects the whole list, a GatherSink feeds each
-// point to the ranges of a RangeGatherer and stops the decoder as soon as every range is
-// closed, so points after the stop are never computed.
+// Two sinks (sink.hpp) of decoded spectrum points: a VectorSink collects the whole list, a
+// GatherSink feeds each point to the ranges of a RangeGatherer and stops the decoder as soon as
+// every range is closed, so points after the stop are never computed.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +8,10 @@
 #include <vector>
 
 #include "blocks/gathering.hpp"
+#include "blocks/sink.hpp"
 #include "format/points.hpp"
 
 namespace vesk::blocks {
-
-// Points per chunk: small enough to stay in L1, large enough to amortise the sink call.
-inline constexpr std::size_t kChunkPoints = 256;
 
 // The points {xs[j], ys[j]} as an iterator range, so a vector constructs each one in place
 // instead of zero-filling its new room before it is written.
@@ -73,6 +70,7 @@ class VectorSink {
   private:
     std::vector<Point>& points_;
 };
+static_assert(PointSink<VectorSink>);
 
 class GatherSink {
   public:
@@ -125,5 +123,6 @@ class GatherSink {
     std::vector<Point> buffer_;
     bool stopped_ = false;
 };
+static_assert(PointSink<GatherSink>);
 
 }  // namespace vesk::blocks

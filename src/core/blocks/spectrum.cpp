@@ -17,7 +17,7 @@ using format::VeskSymbol;
 
 // n, then n m/z values and n intensities, float32 or float64, handed to the sink as stored
 // (both arrays are taken first, so a short block fails before any point exists).
-template <typename Sink>
+template <PointSink Sink>
 void read_point_arrays(format::TaggedReader& reader, bool doubles, Sink& sink) {
     const std::int64_t n = read_point_count(reader);
     Scratch& s = scratch();
@@ -65,7 +65,7 @@ void read_index_segment(format::TaggedReader& reader, bool sciex, std::vector<Po
 
 }  // namespace
 
-template <typename Sink>
+template <PointSink Sink>
 bool read_spectrum_segment(format::TaggedReader& reader, VeskSymbol symbol, Sink& sink) {
     switch (symbol) {
         case VeskSymbol::SPECTRUM_NO_COMPRESSION:

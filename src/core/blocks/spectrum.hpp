@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "blocks/sink.hpp"
 #include "format/enums.hpp"
 #include "format/points.hpp"
 #include "format/tagged_values.hpp"
@@ -16,11 +17,11 @@ namespace vesk::blocks {
 // The same into a buffer the caller reuses from spectrum to spectrum; `out` is cleared first.
 void read_spectrum(format::TaggedReader& reader, std::vector<Point>& out);
 
-// Decodes one segment whose encoding symbol has just been read into a sink (point_sink.hpp),
+// Decodes one segment whose encoding symbol has just been read into a sink (sink.hpp),
 // opening and closing its decompressed block. Efficient segments call the sink's replace()
 // first. Returns false when the sink stopped the decoding. Throws "Unable to read current
 // spectrum" for a symbol of no spectrum encoding.
-template <typename Sink>
+template <PointSink Sink>
 bool read_spectrum_segment(format::TaggedReader& reader, format::VeskSymbol symbol, Sink& sink);
 
 }  // namespace vesk::blocks

@@ -22,6 +22,7 @@
 #include <span>
 #include <vector>
 
+#include "blocks/sink.hpp"
 #include "format/points.hpp"
 #include "format/tagged_values.hpp"
 
@@ -67,7 +68,7 @@ class SortedWindows {
     std::vector<std::uint32_t> ids_;
 };
 
-// The sink (point_sink.hpp) that sums one spectrum into a SortedWindows' windows. start() and
+// The sink (sink.hpp) that sums one spectrum into a SortedWindows' windows. start() and
 // the sweep allocate nothing once the sink has served a set of that many windows.
 class WindowSumSink {
   public:
@@ -247,6 +248,7 @@ class WindowSumSink {
     bool stopped_ = false;
     std::vector<Point> buffer_;
 };
+static_assert(PointSink<WindowSumSink>);
 
 // Sums the spectrum block at the cursor into the sink's windows: every segment is read and the
 // end marker confirmed (so a damaged block fails as its decoding would), while the points of a
