@@ -65,14 +65,14 @@ void walk_qual(vesk::format::TaggedReader& reader, const vesk::structure::Functi
     (void)vesk::analysis::stored_trace(table, groups.spectrum_class, all, {}, std::nullopt,
                                        vesk::analysis::StoredTrace::TotalIon);
     (void)vesk::analysis::stored_trace(table, groups.spectrum_class, all, {},
-                                       vesk::analysis::Window{0.0, 10.0},
+                                       vesk::Window{0.0, 10.0},
                                        vesk::analysis::StoredTrace::BasePeak);
     (void)vesk::analysis::find_nearest_spectrum(block.entries, groups.spectrum_class, all, 1.0);
     (void)vesk::analysis::NearestIndex(table).find(block.entries, groups.spectrum_class, all, {},
                                                    1.0);
     std::vector<vesk::analysis::XicRequest> requests;
     requests.push_back({{100.0, 100.02}, std::nullopt, all});
-    requests.push_back({{0.0, 1e9}, vesk::analysis::Window{0.5, 3.0}, all});
+    requests.push_back({{0.0, 1e9}, vesk::Window{0.5, 3.0}, all});
     attempt([&] {
         (void)vesk::analysis::multiple_xic(reader, block.entries, groups.spectrum_class, requests);
     });
@@ -97,10 +97,12 @@ void walk_dad(vesk::format::TaggedReader& reader, const vesk::structure::Functio
     }
     (void)vesk::analysis::find_nearest_spectrum(block.entries, {}, {}, 2.0);
     attempt([&] {
-        (void)vesk::analysis::dad_chromatogram(reader, block.entries, wavelengths, 200.0, 300.0);
+        (void)vesk::analysis::dad_chromatogram(reader, block.entries, wavelengths,
+                                               vesk::Window{200.0, 300.0});
     });
     attempt([&] {
-        (void)vesk::analysis::dad_max_plot(reader, block.entries, wavelengths, 200.0, 300.0, 4.0);
+        (void)vesk::analysis::dad_max_plot(reader, block.entries, wavelengths,
+                                           vesk::Window{200.0, 300.0}, 4.0);
     });
 }
 

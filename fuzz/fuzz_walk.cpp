@@ -56,7 +56,7 @@ void analyse(vesk::format::TaggedReader& reader, std::int64_t position) {
     const auto groups = analysis::group_conditions(vesk::records::QualDescription{}, block.entries);
     const std::vector<std::uint8_t> all(groups.values.size(), 1);
     const analysis::XicRequest requests[] = {{{100.0, 500.0}, std::nullopt, all},
-                                             {{200.0, 210.0}, analysis::Window{0.0, 5.0}, all}};
+                                             {{200.0, 210.0}, vesk::Window{0.0, 5.0}, all}};
     try {
         (void)analysis::multiple_xic(reader, block.entries, groups.spectrum_class, requests);
     } catch (const vesk::Error&) {
@@ -65,11 +65,13 @@ void analyse(vesk::format::TaggedReader& reader, std::int64_t position) {
     for (const bool dad : {false, true}) {
         const auto axis = dad ? std::optional<std::span<const double>>(wavelengths) : std::nullopt;
         try {
-            (void)analysis::dad_chromatogram(reader, block.entries, axis, 195.0, 205.0);
+            (void)analysis::dad_chromatogram(reader, block.entries, axis,
+                                             vesk::Window{195.0, 205.0});
         } catch (const vesk::Error&) {
         }
         try {
-            (void)analysis::dad_max_plot(reader, block.entries, axis, 195.0, 205.0, 5.0);
+            (void)analysis::dad_max_plot(reader, block.entries, axis, vesk::Window{195.0, 205.0},
+                                         5.0);
         } catch (const vesk::Error&) {
         }
     }

@@ -551,9 +551,9 @@ TEST(Conditions, EqualityComparesTheKindsHashedFieldsWithNotEqual) {
 
 namespace {
 
-using analysis::Window;
 using vesk::Point;
 using vesk::SpectrumBasedChromatogramPoint;
+using vesk::Window;
 
 // Bit patterns, so -0.0 differs from 0.0 and NaN equals NaN. The sign of a NaN is left out:
 // which operand's NaN an addition keeps is the compiler's choice.
@@ -695,7 +695,7 @@ TEST(Gathering, OneRangeFedAnArrayAsPointByPoint) {
         }
         const double lo = pick.value(20, 10);
         const double hi = pick.value(20, 10);
-        const vesk::blocks::RangeTarget target{lo, hi, -DBL_MAX};
+        const vesk::blocks::RangeTarget target{vesk::Window{lo, hi}, -DBL_MAX};
         vesk::blocks::RangeGatherer whole({target});
         vesk::blocks::RangeGatherer each({target});
         const bool stopped = whole.feed_all(xs.data(), ys.data(), xs.size());
@@ -1100,16 +1100,16 @@ TEST(DadChromatogram, MeanOverTheWindowCaseByCase) {
         {"no point", {}, 200, 220, {-1, 0}},
     };
     for (const Case& c : cases) {
-        const Point got = analysis::dad_mean_point(c.points, c.min, c.max);
+        const Point got = analysis::dad_mean_point(c.points, Window{c.min, c.max});
         EXPECT_DOUBLE_EQ(got.intensity, c.expected.intensity) << c.what;
         EXPECT_EQ(got.x, c.expected.x) << c.what;
     }
     // A zero covered length, of either sign, fails as Python's float division does.
     for (const double second : {200.0, -0.0}) {
         const double first = second == 0.0 ? 0.0 : 200.0;
-        EXPECT_THROW(
-            (void)analysis::dad_mean_point(std::vector<Point>{{first, 1}, {second, 3}}, -500, 500),
-            vesk::ZeroDivisionError)
+        EXPECT_THROW((void)analysis::dad_mean_point(std::vector<Point>{{first, 1}, {second, 3}},
+                                                    Window{-500, 500}),
+                     vesk::ZeroDivisionError)
             << second;
     }
 }
@@ -1120,16 +1120,17 @@ TEST(DadMaxPlot, MeanAroundThePeak) {
         Point expected;  // {base x, intensity}
     };
     for (const Case& c : std::vector<Case>{{10, {210, 2.0}}, {5, {210, 3.0}}, {-5, {210, 0.0}}}) {
-        const Point got = analysis::max_plot_point(kWorked, 205, 225, c.tolerance);
+        const Point got = analysis::max_plot_point(kWorked, Window{205, 225}, c.tolerance);
         EXPECT_EQ(got.x, c.expected.x) << c.tolerance;
         EXPECT_EQ(got.intensity, c.expected.intensity) << c.tolerance;
     }
-    const Point none = analysis::max_plot_point(kWorked, 300, 400, 10);
+    const Point none = analysis::max_plot_point(kWorked, Window{300, 400}, 10);
     EXPECT_EQ(none.x, -1.0);
     EXPECT_EQ(none.intensity, 0.0);
     // Equal largest intensities: the lower x is the peak.
-    EXPECT_EQ(analysis::max_plot_point(std::vector<Point>{{200, 5}, {210, 5}}, 200, 210, 0).x,
-              200.0);
+    EXPECT_EQ(
+        analysis::max_plot_point(std::vector<Point>{{200, 5}, {210, 5}}, Window{200, 210}, 0).x,
+        200.0);
 }
 
 // A DAD block of one uncompressed-intensities segment.
@@ -1180,7 +1181,8 @@ TEST(DadChromatograms, DecodeDadOrPlainSpectraWithARetentionTime) {
     };
     for (const Source& s : {Source{dad_file.reader, dad_entries, wavelengths},
                             Source{plain_file.reader, plain_entries, std::nullopt}}) {
-        const auto mean = analysis::dad_chromatogram(s.reader, s.entries, s.wavelengths, 205, 225);
+        const auto mean =
+            analysis::dad_chromatogram(s.reader, s.entries, s.wavelengths, Window{205, 225});
         ASSERT_EQ(mean.size(), 2u);
         EXPECT_EQ(mean[1].spectrum_index, 2);
         EXPECT_EQ(mean[1].retention_time, 1.0);
@@ -1190,14 +1192,15 @@ TEST(DadChromatograms, DecodeDadOrPlainSpectraWithARetentionTime) {
         // 210..220, where the peak is still found but nothing lies around it.
         for (const auto& [tolerance, intensity] :
              std::vector<std::pair<double, double>>{{10, 2.0}, {5, 3.0}, {-5, 0.0}}) {
-            const auto plot =
-                analysis::dad_max_plot(s.reader, s.entries, s.wavelengths, 205, 225, tolerance);
+            const auto plot = analysis::dad_max_plot(s.reader, s.entries, s.wavelengths,
+                                                     Window{205, 225}, tolerance);
             ASSERT_EQ(plot.size(), 2u);
             EXPECT_EQ(plot[0].intensity, intensity) << tolerance;
             EXPECT_EQ(plot[0].base_x, 210.0) << tolerance;
             EXPECT_EQ(plot[1].intensity, intensity) << tolerance;
         }
-        const auto none = analysis::dad_max_plot(s.reader, s.entries, s.wavelengths, 300, 400, 1);
+        const auto none =
+            analysis::dad_max_plot(s.reader, s.entries, s.wavelengths, Window{300, 400}, 1);
         EXPECT_EQ(none[0].base_x, -1.0);
         EXPECT_EQ(none[0].intensity, 0.0);
     }

@@ -69,7 +69,7 @@ struct Paired {
 template <typename Points>
 class MeanWalk {
   public:
-    MeanWalk(const Points& s, double min, double max) : s_(s), min_(min), max_(max) {}
+    MeanWalk(const Points& s, Window window) : s_(s), min_(window.min), max_(window.max) {}
 
     Point run() {
         const std::size_t n = s_.size();
@@ -170,32 +170,32 @@ class MeanWalk {
 };
 
 template <typename Points>
-Point mean_point(const Points& s, double min, double max) {
+Point mean_point(const Points& s, Window window) {
     const std::size_t n = s.size();
-    if (n == 0 || max < s.x(0) || min > s.x(n - 1)) {
+    if (n == 0 || window.max < s.x(0) || window.min > s.x(n - 1)) {
         return Point{-1.0, 0.0};
     }
-    if (n >= 2 && (max == s.x(0) || min == s.x(n - 1))) {
-        const std::size_t end = max == s.x(0) ? 0 : n - 1;
+    if (n >= 2 && (window.max == s.x(0) || window.min == s.x(n - 1))) {
+        const std::size_t end = window.max == s.x(0) ? 0 : n - 1;
         return Point{s.y(end) > -DBL_MAX ? s.x(end) : -1.0, s.y(end)};
     }
-    return MeanWalk<Points>(s, min, max).run();
+    return MeanWalk<Points>(s, window).run();
 }
 
 }  // namespace
 
-Point dad_mean_point(std::span<const Point> spectrum, double min, double max) {
-    return mean_point(PointList{spectrum}, min, max);
+Point dad_mean_point(std::span<const Point> spectrum, Window window) {
+    return mean_point(PointList{spectrum}, window);
 }
 
-Point max_plot_point(std::span<const Point> gathered, double min, double max, double tolerance) {
+Point max_plot_point(std::span<const Point> gathered, Window window, double tolerance) {
     double base_peak = -DBL_MAX;
     double base_x = -DBL_MAX;
     for (const Point& peak : gathered) {
-        if (peak.x < min) {
+        if (peak.x < window.min) {
             continue;
         }
-        if (peak.x > max) {
+        if (peak.x > window.max) {
             break;
         }
         if (base_peak < peak.intensity) {
@@ -223,7 +223,7 @@ Point max_plot_point(std::span<const Point> gathered, double min, double max, do
 
 std::vector<SpectrumBasedChromatogramPoint> dad_chromatogram(
     format::TaggedReader& reader, std::span<const structure::SpectrumIndex> spectra,
-    std::optional<std::span<const double>> wavelengths, double min, double max) {
+    std::optional<std::span<const double>> wavelengths, Window window) {
     std::vector<Point> points;
     std::vector<double> intensities;
     return per_timed_spectrum(reader, spectra, [&] {
@@ -233,21 +233,22 @@ std::vector<SpectrumBasedChromatogramPoint> dad_chromatogram(
             blocks::read_dad_block_intensities(reader, intensities);
             reader.confirm_vesk_symbol(format::VeskSymbol::END_OF_SPECTRUM);
             intensities.resize(wavelengths->size(), 0.0);
-            return mean_point(Paired{*wavelengths, intensities.data()}, min, max);
+            return mean_point(Paired{*wavelengths, intensities.data()}, window);
         }
         blocks::read_spectrum(reader, points);
-        return dad_mean_point(points, min, max);
+        return dad_mean_point(points, window);
     });
 }
 
 std::vector<SpectrumBasedChromatogramPoint> dad_max_plot(
     format::TaggedReader& reader, std::span<const structure::SpectrumIndex> spectra,
-    std::optional<std::span<const double>> wavelengths, double min, double max, double tolerance) {
+    std::optional<std::span<const double>> wavelengths, Window window, double tolerance) {
     // Normalised as ValueRange normalises its two values: a negative tolerance of more than
     // half the window swaps them.
     const records::RangeValue widened =
-        records::RangeValue::from_bounds(min - tolerance, max + tolerance);
-    blocks::RangeGatherer gatherer({blocks::RangeTarget{widened.min(), widened.max(), -DBL_MAX}});
+        records::RangeValue::from_bounds(window.min - tolerance, window.max + tolerance);
+    blocks::RangeGatherer gatherer(
+        {blocks::RangeTarget{Window{widened.min(), widened.max()}, -DBL_MAX}});
     std::vector<Point> gathered;
     return per_timed_spectrum(reader, spectra, [&] {
         gatherer.restart();
@@ -260,7 +261,7 @@ std::vector<SpectrumBasedChromatogramPoint> dad_max_plot(
         for (const blocks::CollectedPoint& c : gatherer.collected()) {
             gathered.push_back(c.point);
         }
-        return max_plot_point(gathered, min, max, tolerance);
+        return max_plot_point(gathered, window, tolerance);
     });
 }
 

@@ -23,14 +23,14 @@ namespace vesk::analysis {
 // negated (-1.0 then); otherwise the walk over the segments, interpolating linearly at window
 // ends inside a segment, summing trapezoids and dividing by the covered length. Throws
 // ZeroDivisionError where a divisor (an x step or a covered length) is zero.
-[[nodiscard]] Point dad_mean_point(std::span<const Point> spectrum, double min, double max);
+[[nodiscard]] Point dad_mean_point(std::span<const Point> spectrum, Window window);
 
 // The max-plot value of the points gathered over the widened window: the first point of largest
 // intensity with min <= x <= max is the peak (the search ends at the first point above max);
 // the intensity is the mean of the points from the peak's x minus `tolerance` to the peak's x
 // plus `tolerance` (passing over those below, ending at the first above), 0.0 when none lies
 // there. No peak: {-1.0, 0.0}.
-[[nodiscard]] Point max_plot_point(std::span<const Point> gathered, double min, double max,
+[[nodiscard]] Point max_plot_point(std::span<const Point> gathered, Window window,
                                    double tolerance);
 
 // One point for each spectrum with a retention time, in index order; spectra without one are not
@@ -41,7 +41,7 @@ namespace vesk::analysis {
 // division by a zero x step or a zero length throws ZeroDivisionError, as float division does.
 [[nodiscard]] std::vector<SpectrumBasedChromatogramPoint> dad_chromatogram(
     format::TaggedReader& reader, std::span<const structure::SpectrumIndex> spectra,
-    std::optional<std::span<const double>> wavelengths, double min, double max);
+    std::optional<std::span<const double>> wavelengths, Window window);
 
 // One point for each spectrum with a retention time, in index order. The points of each spectrum
 // are gathered over the window widened by `tolerance` on both sides (the reader's multiple-range
@@ -51,6 +51,6 @@ namespace vesk::analysis {
 // -1.0.
 [[nodiscard]] std::vector<SpectrumBasedChromatogramPoint> dad_max_plot(
     format::TaggedReader& reader, std::span<const structure::SpectrumIndex> spectra,
-    std::optional<std::span<const double>> wavelengths, double min, double max, double tolerance);
+    std::optional<std::span<const double>> wavelengths, Window window, double tolerance);
 
 }  // namespace vesk::analysis

@@ -21,8 +21,6 @@
 
 namespace vesk::analysis {
 
-using vesk::Window;
-
 // Whether spectrum `spectrum` has a class that `class_matches` accepts. Every spectrum matches
 // when both spans are empty; a spectrum beyond `spectrum_class`, or a class beyond
 // `class_matches`, matches nothing.

@@ -19,8 +19,7 @@ namespace vesk::blocks {
 // seen in the current spectrum. `unusable` marks a range whose fields could not be had; it
 // fails (UnusableRange) at the first point that reaches it while it is still open.
 struct RangeTarget {
-    double min = 0.0;
-    double max = 0.0;
+    Window window;
     double minimum_intensity = 0.0;
     bool closed = false;
     bool unusable = false;
@@ -53,9 +52,9 @@ class RangeGatherer {
                 ++closed;
             } else if (t.unusable) {
                 throw UnusableRange{i};
-            } else if (t.min > x) {
+            } else if (t.window.min > x) {
                 // below the range
-            } else if (t.max < x) {
+            } else if (t.window.max < x) {
                 t.closed = true;
                 ++closed;
             } else if (!(t.minimum_intensity > intensity)) {
@@ -80,10 +79,10 @@ class RangeGatherer {
         RangeTarget& t = targets_[0];
         for (std::size_t i = 0; i < n; ++i) {
             const double x = xs[i];
-            if (t.min > x) {
+            if (t.window.min > x) {
                 continue;
             }
-            if (t.max < x) {
+            if (t.window.max < x) {
                 t.closed = true;
                 return true;
             }
@@ -106,10 +105,10 @@ class RangeGatherer {
             if (t.closed) {
                 continue;
             }
-            if (t.unusable || std::isnan(t.min)) {
+            if (t.unusable || std::isnan(t.window.min)) {
                 return -std::numeric_limits<double>::infinity();
             }
-            low = std::min(low, t.min);
+            low = std::min(low, t.window.min);
             open = true;
         }
         return open ? low : -std::numeric_limits<double>::infinity();

@@ -21,7 +21,9 @@ struct SpectrumBasedChromatogramPoint {
     double base_x;
 };
 
-// An inclusive window [min, max] of doubles, as ValueRange.contains_value tests it.
+// An inclusive window [min, max] of doubles, as ValueRange.contains_value tests it: every
+// (min, max) pair the core is asked for (m/z, retention-time and wavelength windows, the ranges
+// of a gathering) is one of these.
 struct Window {
     double min = 0.0;
     double max = 0.0;

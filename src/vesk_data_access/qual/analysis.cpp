@@ -22,7 +22,7 @@
 
 namespace vesk::bindings::qual {
 
-va::Window window_of(const py::object& range, const char* argument) {
+vesk::Window window_of(const py::object& range, const char* argument) {
     if (!PyObject_TypeCheck(range.ptr(), common().value_range_type)) {
         throw py::type_error(std::string(argument) + " must be ValueRange, not " +
                              Py_TYPE(range.ptr())->tp_name);

@@ -35,7 +35,7 @@ namespace va = vesk::analysis;
 // ---------------------------------------------------------------- arguments
 
 // A ValueRange argument as a window; anything else is refused before the file is touched.
-va::Window window_of(const py::object& range, const char* argument);
+vesk::Window window_of(const py::object& range, const char* argument);
 
 // An index into a list of `size`: negative ones and ones beyond the end are refused alike.
 std::size_t checked_index(const IndexArg& index, std::size_t size);

@@ -164,9 +164,9 @@ void define_dad_analysis(py::module_& m) {
     cls.def(
         "get_chromatogram",
         [](const H& s, const RangeArg& range) -> Chromatogram {
-            const va::Window w = window_of(range, "extract_wavelength_range");
+            const vesk::Window w = window_of(range, "extract_wavelength_range");
             return s.chromatogram([&](format::TaggedReader& r, Spectra spectra, Axis axis) {
-                return va::dad_chromatogram(r, spectra, axis, w.min, w.max);
+                return va::dad_chromatogram(r, spectra, axis, w);
             });
         },
         py::arg("extract_wavelength_range"), kDadChromatogramDoc);
@@ -174,9 +174,9 @@ void define_dad_analysis(py::module_& m) {
         "get_max_plot",
         [](const H& s, const RangeArg& range, const FloatArg& tolerance_arg) -> Chromatogram {
             const double tolerance = as_double(tolerance_arg);
-            const va::Window w = window_of(range, "extract_wavelength_range");
+            const vesk::Window w = window_of(range, "extract_wavelength_range");
             return s.chromatogram([&](format::TaggedReader& r, Spectra spectra, Axis axis) {
-                return va::dad_max_plot(r, spectra, axis, w.min, w.max, tolerance);
+                return va::dad_max_plot(r, spectra, axis, w, tolerance);
             });
         },
         py::arg("extract_wavelength_range"), py::arg("wavelength_tolerance"), kMaxPlotDoc);

@@ -29,7 +29,7 @@
 namespace vesk::bindings::qual {
 namespace {
 
-std::optional<va::Window> optional_window_of(const py::object& range, const char* argument) {
+std::optional<vesk::Window> optional_window_of(const py::object& range, const char* argument) {
     if (range.is_none()) {
         return std::nullopt;
     }
@@ -225,7 +225,8 @@ struct QualAnalysisHandle : AnalysisHandle {
 
     py::object stored_trace(const py::object& condition, const py::object& range,
                             va::StoredTrace which) const {
-        const std::optional<va::Window> window = optional_window_of(range, "retention_time_range");
+        const std::optional<vesk::Window> window =
+            optional_window_of(range, "retention_time_range");
         const std::shared_ptr<const SpectraData> d = data;
         ConditionClasses classes = condition_classes(*d);
         const std::vector<std::uint8_t> matches = classes.equal_to(condition);

@@ -144,8 +144,8 @@ class XicTargets {
                 t.closed = py::bool_(info.attr(xic_fields().is_break_to_read.c_str()));
                 if (!t.closed) {
                     py::object range = info.attr(xic_fields().mz_range.c_str());
-                    t.min = as_double(range.attr("min"));
-                    t.max = as_double(range.attr("max"));
+                    t.window.min = as_double(range.attr("min"));
+                    t.window.max = as_double(range.attr("max"));
                     t.minimum_intensity =
                         as_double(info.attr(xic_fields().minimum_intensity.c_str()));
                 }
