@@ -12,6 +12,7 @@
 
 #include "format/tagged_values.hpp"
 #include "records/range_value.hpp"
+#include "records/record_fields.hpp"
 
 namespace vesk::records {
 
@@ -19,10 +20,22 @@ struct VendorSpecificAdditionalCondition {
     std::optional<std::int64_t> type;  // VendorSpecificAdditionalConditionTypes value
     std::optional<std::int32_t> original_id;
     std::optional<double> cone_voltage;
-    std::optional<std::string> scan_info_string;  // not part of equality
+    std::optional<std::string> scan_info_string;
 
     void read(format::TaggedReader& reader);
 };
+
+template <>
+inline constexpr auto fields_of<VendorSpecificAdditionalCondition> = [] {
+    using R = VendorSpecificAdditionalCondition;
+    namespace s = stored;
+    return std::tuple{
+        Field<1, &R::type, s::Enum<format::kVendorSpecificAdditionalConditionTypes>>{"type"},
+        Field<2, &R::original_id, s::Int32>{"original_id"},
+        Field<3, &R::cone_voltage, s::Double>{"cone_voltage"},
+        Field<4, &R::scan_info_string, s::String, kNotCompared>{"scan_info_string"},
+    };
+}();
 
 struct TripleQScanCondition {
     std::optional<std::int64_t> type;  // TripleQScanTypes value
@@ -32,6 +45,18 @@ struct TripleQScanCondition {
 
     void read(format::TaggedReader& reader);
 };
+
+template <>
+inline constexpr auto fields_of<TripleQScanCondition> = [] {
+    using R = TripleQScanCondition;
+    namespace s = stored;
+    return std::tuple{
+        Field<1, &R::type, s::Enum<format::kTripleQScanTypes>>{"type"},
+        Field<2, &R::target_mz, s::Double>{"target_mz"},
+        Field<3, &R::q1_range, s::Range>{"q1_range"},
+        Field<4, &R::q3_range, s::Range>{"q3_range"},
+    };
+}();
 
 struct InternalAcquisitionCoreCondition {
     std::optional<std::uint16_t> ms_level;
@@ -44,6 +69,25 @@ struct InternalAcquisitionCoreCondition {
 
     void read(format::TaggedReader& reader);
 };
+
+// Polarity (id 3) comes before the collision energy (id 2) in the class.
+template <>
+inline constexpr auto fields_of<InternalAcquisitionCoreCondition> = [] {
+    using R = InternalAcquisitionCoreCondition;
+    namespace s = stored;
+    return std::tuple{
+        Field<1, &R::ms_level, s::UInt16>{"ms_level"},
+        Field<3, &R::polarity, s::Enum<format::kPolarityTypes>>{"polarity"},
+        Field<2, &R::collision_energy, s::Double>{"collision_energy"},
+        Field<4, &R::mass_range, s::Range>{"mass_range"},
+        Field<5, &R::original_measured_spectrum_type, s::Enum<format::kSpectrumTypes>>{
+            "original_measured_spectrum_type"},
+        Field<6, &R::vendor_specific_additional_condition,
+              s::Nested<VendorSpecificAdditionalCondition>>{"vendor_specific_additional_condition"},
+        Field<7, &R::triple_q_scan_condition, s::Nested<TripleQScanCondition>>{
+            "triple_q_scan_condition"},
+    };
+}();
 
 struct InternalAcquisitionCondition {
     std::int32_t internal_acquisition_core_condition_index = 0;
@@ -58,9 +102,23 @@ struct InternalAcquisitionCondition {
     void read(format::TaggedReader& reader);
 };
 
-// Field-by-field equality as the records define it: every field but the scan info string,
-// `!=` on floats (so NaN is unequal to itself), ranges as ValueRange compares them, nested
-// records and the linked core condition by this same equality.
+template <>
+inline constexpr auto fields_of<InternalAcquisitionCondition> = [] {
+    using R = InternalAcquisitionCondition;
+    namespace s = stored;
+    return std::tuple{
+        Field<1, &R::internal_acquisition_core_condition_index, s::Int32>{
+            "internal_acquisition_core_condition_index"},
+        Field<2, &R::precursor_value, s::Double>{"precursor_value"},
+        Field<3, &R::precursor_range, s::Range>{"precursor_range"},
+        Field<4, &R::product_indices, s::Int32Array>{"product_indices"},
+        Unstored<&R::internal_acquisition_core_condition>{"internal_acquisition_core_condition"},
+    };
+}();
+
+// Field-by-field equality as the records define it: every field of the table but those marked
+// kNotCompared (the scan info string), `!=` on floats (so NaN is unequal to itself), ranges as
+// ValueRange compares them, nested records and the linked core condition by this same equality.
 [[nodiscard]] bool equal(const VendorSpecificAdditionalCondition& a,
                          const VendorSpecificAdditionalCondition& b);
 [[nodiscard]] bool equal(const TripleQScanCondition& a, const TripleQScanCondition& b);

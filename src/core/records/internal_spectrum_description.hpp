@@ -9,6 +9,7 @@
 #include "format/tagged_values.hpp"
 #include "records/range_value.hpp"
 #include "records/record_cursor.hpp"
+#include "records/record_fields.hpp"
 #include "records/supplemental_properties.hpp"
 
 namespace vesk::records {
@@ -48,5 +49,32 @@ struct InternalSpectrumDescription {
     // The same through a cursor that reads many records in turn (see RecordCursor).
     void read(RecordCursor& in);
 };
+
+template <>
+inline constexpr auto fields_of<InternalSpectrumDescription> = [] {
+    using R = InternalSpectrumDescription;
+    namespace s = stored;
+    return std::tuple{
+        Unstored<&R::index>{"index"},
+        Field<1, &R::cone_voltage, s::Double>{"cone_voltage"},
+        Field<2, &R::precursor_index, s::Int32>{"precursor_index"},
+        Field<3, &R::ms_level, s::UInt16>{"ms_level"},
+        Field<4, &R::retention_time, s::Double>{"retention_time"},
+        Field<5, &R::collision_energy, s::Double>{"collision_energy"},
+        Field<6, &R::precursor_value, s::Double>{"precursor_value"},
+        Field<7, &R::product_indices, s::Int32Array>{"product_indices"},
+        Field<8, &R::polarity, s::Enum<format::kPolarityTypes>>{"polarity"},
+        Field<9, &R::spectrum_type, s::Enum<format::kSpectrumTypes>>{"spectrum_type"},
+        Field<10, &R::precursor_range, s::Range>{"precursor_range"},
+        Field<11, &R::mass_range, s::Range>{"mass_range"},
+        Field<12, &R::is_profile_spectrum_measured, s::Bool>{"is_profile_spectrum_measured"},
+        Field<13, &R::acquisition_condition_index, s::Int32>{"acquisition_condition_index"},
+        Unstored<&R::has_total_ion_base_peak>{"has_total_ion_base_peak"},
+        Unstored<&R::current_total_ion>{"current_total_ion"},
+        Unstored<&R::base_peak_mz>{"base_peak_mz"},
+        Unstored<&R::base_peak_intensity>{"base_peak_intensity"},
+        Field<55, &R::supplemental_properties, s::Supplemental>{"supplemental_properties"},
+    };
+}();
 
 }  // namespace vesk::records

@@ -6,8 +6,11 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <cstddef>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "bindings/description_fields.hpp"
 #include "bindings/error_translation.hpp"
@@ -17,6 +20,7 @@
 #include "bindings/record_handles.hpp"
 #include "bindings/record_values.hpp"
 #include "format/enums.hpp"
+#include "records/record_fields.hpp"
 
 namespace py = pybind11;
 namespace vb = vesk::bindings;
@@ -29,6 +33,29 @@ using vb::QepFileReaderHandle;
 using vb::def_field;
 using vb::def_instance_field;
 using vb::HandleClass;
+
+// Every field of the core's list for `Record` is an attribute of `cls`, in the list's order (a
+// class may define more, such as the link another module assigns). A field added to a record
+// and not to its class fails the import, not the first user who reads it.
+template <typename Record>
+void check_fields_bound(const py::handle cls, const char* class_name) {
+    std::vector<std::string> defined;
+    for (const py::handle key : py::list(cls.attr("__dict__"))) {
+        defined.push_back(key.cast<std::string>());
+    }
+    std::size_t next = 0;
+    vesk::records::for_each_field<Record>([&](const auto& field) {
+        const std::string attr = vb::mangled(class_name, field.name);
+        while (next < defined.size() && defined[next] != attr) {
+            ++next;
+        }
+        if (next == defined.size()) {
+            throw std::logic_error(std::string(class_name) + " does not define the field " +
+                                   std::string(field.name) + " in the record's order");
+        }
+        ++next;
+    });
+}
 
 // A field of the shared tables; one that is a new object for every record has no class
 // default.
@@ -50,6 +77,7 @@ void define_measurement_description(py::module_& m) {
     for (const auto& f : vb::kMeasurementDescriptionFields) {
         def_description_field(cls, kName, f);
     }
+    check_fields_bound<vesk::records::MeasurementDescription>(cls, kName);
 }
 
 void define_function_description(py::module_& m) {
@@ -91,6 +119,7 @@ void define_qual_description(py::module_& m) {
     });
     def_instance_field(cls, kName, "supplemental_properties",
                        [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    check_fields_bound<vesk::records::QualDescription>(cls, kName);
 }
 
 void define_quan_description(py::module_& m) {
@@ -101,6 +130,7 @@ void define_quan_description(py::module_& m) {
     for (const auto& f : vb::kQuanDescriptionFields) {
         def_description_field(cls, kName, f);
     }
+    check_fields_bound<vesk::records::QuanDescription>(cls, kName);
 }
 
 void define_spectrum_description(py::module_& m) {
@@ -154,6 +184,7 @@ void define_spectrum_description(py::module_& m) {
               [](H& s) { return vb::float_or_int_zero(s.core->base_peak_intensity); });
     def_instance_field(cls, kName, "supplemental_properties",
                        [](H& s) { return s.supplemental.get(s.core->supplemental_properties); });
+    check_fields_bound<vesk::records::InternalSpectrumDescription>(cls, kName);
 }
 
 // Equality as the condition records define it: False for any object that is not an instance
@@ -198,6 +229,7 @@ void define_acquisition_condition(py::module_& m) {
         vb::fold_hash_of(fold, s.internal_acquisition_core_condition);
         return vb::folded(fold);
     });
+    check_fields_bound<vesk::records::InternalAcquisitionCondition>(cls, kName);
 }
 
 void define_acquisition_core_condition(py::module_& m) {
@@ -229,6 +261,7 @@ void define_acquisition_core_condition(py::module_& m) {
         vb::fold_hash_of(fold, s.triple_q());
         return vb::folded(fold);
     });
+    check_fields_bound<vesk::records::InternalAcquisitionCoreCondition>(cls, kName);
 }
 
 void define_vendor_condition(py::module_& m) {
@@ -253,6 +286,7 @@ void define_vendor_condition(py::module_& m) {
         vb::fold_hash_of(fold, vb::to_py(s.core->cone_voltage));
         return vb::folded(fold);
     });
+    check_fields_bound<vesk::records::VendorSpecificAdditionalCondition>(cls, kName);
 }
 
 void define_triple_q_condition(py::module_& m) {
@@ -274,6 +308,7 @@ void define_triple_q_condition(py::module_& m) {
         vb::fold_hash_of(fold, s.q3());
         return vb::folded(fold);
     });
+    check_fields_bound<vesk::records::TripleQScanCondition>(cls, kName);
 }
 
 }  // namespace
