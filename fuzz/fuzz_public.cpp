@@ -24,6 +24,7 @@
 #include "format/tagged_values.hpp"
 #include "io/memory_source.hpp"
 #include "structure/jump_table.hpp"
+#include "testing/reference.hpp"
 
 namespace {
 
@@ -42,7 +43,7 @@ void attempt(Step&& step) {
 void walk_qual(vesk::format::TaggedReader& reader, const vesk::structure::FunctionIndex& function) {
     const auto block = vesk::analysis::read_spectrum_index_block(reader, function.position);
     const auto& description = *function.function_description->qual_description;
-    const auto groups = vesk::analysis::group_conditions(description, block.entries);
+    const auto groups = vesk::testing::group_conditions(description, block.entries);
     for (const auto& entry : block.entries) {
         attempt([&] {
             reader.set_buffer(entry.position);
@@ -67,7 +68,7 @@ void walk_qual(vesk::format::TaggedReader& reader, const vesk::structure::Functi
     (void)vesk::analysis::stored_trace(table, groups.spectrum_class, all, {},
                                        vesk::Window{0.0, 10.0},
                                        vesk::analysis::StoredTrace::BasePeak);
-    (void)vesk::analysis::find_nearest_spectrum(block.entries, groups.spectrum_class, all, 1.0);
+    (void)vesk::testing::find_nearest_spectrum(block.entries, groups.spectrum_class, all, 1.0);
     (void)vesk::analysis::NearestIndex(table).find(block.entries, groups.spectrum_class, all, {},
                                                    1.0);
     std::vector<vesk::analysis::XicRequest> requests;
@@ -95,7 +96,7 @@ void walk_dad(vesk::format::TaggedReader& reader, const vesk::structure::Functio
             }
         });
     }
-    (void)vesk::analysis::find_nearest_spectrum(block.entries, {}, {}, 2.0);
+    (void)vesk::testing::find_nearest_spectrum(block.entries, {}, {}, 2.0);
     attempt([&] {
         (void)vesk::analysis::dad_chromatogram(reader, block.entries, wavelengths,
                                                vesk::Window{200.0, 300.0});

@@ -21,6 +21,7 @@
 #include "errors.hpp"
 #include "format/tagged_values.hpp"
 #include "io/memory_source.hpp"
+#include "testing/reference.hpp"
 
 namespace {
 
@@ -53,7 +54,8 @@ void walk(vesk::format::TaggedReader& reader, int budget) {
 void analyse(vesk::format::TaggedReader& reader, std::int64_t position) {
     namespace analysis = vesk::analysis;
     const auto block = analysis::read_spectrum_index_block(reader, position);
-    const auto groups = analysis::group_conditions(vesk::records::QualDescription{}, block.entries);
+    const auto groups =
+        vesk::testing::group_conditions(vesk::records::QualDescription{}, block.entries);
     const std::vector<std::uint8_t> all(groups.values.size(), 1);
     const analysis::XicRequest requests[] = {{{100.0, 500.0}, std::nullopt, all},
                                              {{200.0, 210.0}, vesk::Window{0.0, 5.0}, all}};

@@ -22,6 +22,7 @@ FLOORS = [
     {"blocks", "records"},
     {"structure"},
     {"analysis"},
+    {"testing"},  # built into the unit tests and fuzz targets alone
 ]
 FORBIDDEN = re.compile(r"^(bindings/|pybind11/|Python\.h$)")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')

@@ -25,6 +25,7 @@
 #include "format/enums.hpp"
 #include "format/tagged_values.hpp"
 #include "io/memory_source.hpp"
+#include "testing/reference.hpp"
 
 namespace {
 
@@ -288,7 +289,7 @@ constexpr std::int64_t kPositive = 1;
 constexpr std::int64_t kNegative = 2;
 
 analysis::ConditionGroups derived(const std::vector<SpectrumValues>& specs) {
-    return analysis::group_conditions(vesk::records::QualDescription{}, spectra_of(specs));
+    return vesk::testing::group_conditions(vesk::records::QualDescription{}, spectra_of(specs));
 }
 
 TEST(ConditionGroups, DerivedConditionsMergeEqualValuesInOrderOfFirstAppearance) {
@@ -331,7 +332,7 @@ TEST(ConditionGroups, StoredConditionsAreIndexedNeverMerged) {
         }
         return spectra;
     };
-    const auto g = analysis::group_conditions(q, with_indices({1, 0, 1, -1, -2}));
+    const auto g = vesk::testing::group_conditions(q, with_indices({1, 0, 1, -1, -2}));
     EXPECT_TRUE(g.stored);
     EXPECT_EQ(g.values.size(), 2u);  // equal values stay two classes
     EXPECT_EQ(g.spectrum_class, (std::vector<std::int32_t>{1, 0, 1, 1, 0}));
@@ -340,15 +341,15 @@ TEST(ConditionGroups, StoredConditionsAreIndexedNeverMerged) {
     const std::string prefix = "Acquisition condition index is out of range. Value = ";
     for (const std::int32_t bad : {2, -3}) {
         try {
-            (void)analysis::group_conditions(q, with_indices({0, bad}));
+            (void)vesk::testing::group_conditions(q, with_indices({0, bad}));
             FAIL() << bad;
         } catch (const FormatError& e) {
             EXPECT_EQ(e.what(), prefix + std::to_string(bad));
         }
     }
     q.unique_acquisition_condition_list->clear();
-    EXPECT_TRUE(analysis::group_conditions(q, {}).values.empty());
-    EXPECT_THROW((void)analysis::group_conditions(q, with_indices({0})), FormatError);
+    EXPECT_TRUE(vesk::testing::group_conditions(q, {}).values.empty());
+    EXPECT_THROW((void)vesk::testing::group_conditions(q, with_indices({0})), FormatError);
 }
 
 TEST(Conditions, FromSpectrumDescription) {
@@ -624,7 +625,7 @@ TEST(Xic, ScanRules) {
         {"empty spectrum", {}, {0, 1}, {0.0, 0.0}},
     };
     for (const Case& c : cases) {
-        expect_same(analysis::xic_scan(c.points, c.mz), c.expected, c.what);
+        expect_same(vesk::testing::xic_scan(c.points, c.mz), c.expected, c.what);
         expect_same(sink_sums(c.points, {c.mz}, c.points.size()).at(0), c.expected, c.what);
     }
 }
@@ -676,7 +677,7 @@ TEST(Xic, WindowSumsEqualTheScanOfEachWindow) {
         }
         const auto sums = sink_sums(points, windows, 1 + static_cast<std::size_t>(pick(8)));
         for (std::size_t k = 0; k < windows.size(); ++k) {
-            expect_same(sums[k], analysis::xic_scan(points, windows[k]),
+            expect_same(sums[k], vesk::testing::xic_scan(points, windows[k]),
                         "round " + std::to_string(round) + " window " + std::to_string(k));
         }
     }
@@ -866,7 +867,7 @@ TEST(Xic, BatchInStretchesIsTheScanOfEachRequest) {
                     (r.retention_time && !r.retention_time->contains(*rt))) {
                     continue;
                 }
-                const Point v = analysis::xic_scan(stored[i].points, r.mz);
+                const Point v = vesk::testing::xic_scan(stored[i].points, r.mz);
                 expected.push_back({static_cast<std::int32_t>(i), *rt, v.intensity, v.x});
             }
             const std::string where =
@@ -922,13 +923,13 @@ TEST(QualChromatograms, StoredTraceAndNearestSpectrum) {
     };
     for (const Case& c : cases) {
         const auto got =
-            c.dad ? analysis::find_nearest_spectrum(spectra, {}, {}, c.target)
-                  : analysis::find_nearest_spectrum(spectra, classes, first_class, c.target);
+            c.dad ? vesk::testing::find_nearest_spectrum(spectra, {}, {}, c.target)
+                  : vesk::testing::find_nearest_spectrum(spectra, classes, first_class, c.target);
         EXPECT_EQ(got, c.expected) << c.target << " " << c.dad;
     }
-    EXPECT_EQ(
-        analysis::find_nearest_spectrum(spectra, classes, std::vector<std::uint8_t>{0, 0}, 2.0),
-        -1);
+    EXPECT_EQ(vesk::testing::find_nearest_spectrum(spectra, classes,
+                                                   std::vector<std::uint8_t>{0, 0}, 2.0),
+              -1);
 }
 
 std::vector<SpectrumIndex> timed_spectra(const std::vector<std::optional<double>>& rts) {
@@ -968,7 +969,8 @@ TEST(QualChromatograms, NearestIndexRoundingAndTheLargestDouble) {
         const std::vector<std::uint8_t> matches = {1};
         const analysis::SpectrumTable table(spectra, classes);
         const analysis::NearestIndex index(table);
-        EXPECT_EQ(analysis::find_nearest_spectrum(spectra, classes, matches, c.target), c.expected)
+        EXPECT_EQ(vesk::testing::find_nearest_spectrum(spectra, classes, matches, c.target),
+                  c.expected)
             << c.what;
         EXPECT_EQ(index.find(spectra, classes, matches, {}, c.target), c.expected) << c.what;
     }
@@ -1025,7 +1027,7 @@ TEST(QualChromatograms, IndexAndTracesAgreeWithTheWalks) {
         }
         for (const double t : these) {
             ASSERT_EQ(index.find(spectra, current, matches, moved, t),
-                      analysis::find_nearest_spectrum(spectra, current, matches, t))
+                      vesk::testing::find_nearest_spectrum(spectra, current, matches, t))
                 << "round " << round << " target " << t;
         }
         for (const std::optional<Window> window :
@@ -1051,7 +1053,7 @@ TEST(QualChromatograms, IndexAndTracesAgreeWithTheWalks) {
         const analysis::NearestIndex all_index(all);
         for (const double t : these) {
             ASSERT_EQ(all_index.find(spectra, {}, {}, {}, t),
-                      analysis::find_nearest_spectrum(spectra, {}, {}, t))
+                      vesk::testing::find_nearest_spectrum(spectra, {}, {}, t))
                 << "round " << round << " target " << t;
         }
     }

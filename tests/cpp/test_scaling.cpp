@@ -6,15 +6,16 @@
 #include <cstdint>
 
 #include "format/scaling.hpp"
+#include "testing/reference.hpp"
 
 namespace {
 
 using vesk::format::decimal_text;
 using vesk::format::DecimalScale;
 using vesk::format::Int128;
-using vesk::format::scale_down;
 using vesk::format::scale_down_slow;
-using vesk::format::scale_down_wide;
+using vesk::testing::scale_down;
+using vesk::testing::scale_down_wide;
 
 Int128 big(std::int64_t high, std::uint64_t low) {
     return static_cast<Int128>((static_cast<unsigned __int128>(high) << 64) | low);
@@ -81,6 +82,7 @@ TEST(Scaling, FastPathAgreesWithSlowPathAtItsLimits) {
     for (std::int64_t x : xs) {
         for (std::int64_t p = 0; p <= 22; ++p) {
             expect_same(scale_down(x, p), scale_down_slow(x, p));
+            expect_same(DecimalScale(p)(x), scale_down_slow(x, p));
         }
     }
 }

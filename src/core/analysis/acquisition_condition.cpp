@@ -319,15 +319,6 @@ bool equal(const AcquisitionCondition& a, const AcquisitionCondition& b) {
         [](const AdditionalCondition& x, const AdditionalCondition& y) { return equal(x, y); });
 }
 
-ConditionGroups group_conditions(const records::QualDescription& description,
-                                 const std::vector<structure::SpectrumIndex>& spectra) {
-    ConditionGrouping grouping(description);
-    for (const structure::SpectrumIndex& entry : spectra) {
-        grouping.add(*entry.spectrum_description);
-    }
-    return grouping.finish();
-}
-
 ConditionGrouping::ConditionGrouping(const records::QualDescription& description) {
     if (const auto& stored = description.unique_acquisition_condition_list) {
         groups_.stored = true;

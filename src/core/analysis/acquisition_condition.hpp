@@ -13,7 +13,6 @@
 #include "records/internal_acquisition_condition.hpp"
 #include "records/internal_spectrum_description.hpp"
 #include "records/range_value.hpp"
-#include "structure/indices.hpp"
 
 namespace vesk::analysis {
 
@@ -119,24 +118,19 @@ struct ConditionGroups {
     std::vector<std::int32_t> unique_order;
 };
 
-// Builds the conditions of an analysis from its qualitative description and its spectra. A
-// stored condition index outside -m..m-1 (m stored conditions; negative ones count from the
-// end) is refused with FormatError("Acquisition condition index is out of range. Value = " +
-// the index), also for an empty stored list when spectra exist.
-[[nodiscard]] ConditionGroups group_conditions(
-    const records::QualDescription& description,
-    const std::vector<structure::SpectrumIndex>& spectra);
-
-// group_conditions one spectrum at a time, in index order, so that the grouping can follow the
-// reading of the descriptions and look at each while it is at hand.
+// Builds the conditions of an analysis from its qualitative description and its spectra, one
+// spectrum at a time in index order, so that the grouping can follow the reading of the
+// descriptions and look at each while it is at hand.
 class ConditionGrouping {
   public:
     // `description` must outlive the grouping.
     explicit ConditionGrouping(const records::QualDescription& description);
     // The next spectrum.
     void add(const records::InternalSpectrumDescription& spectrum);
-    // The groups of the spectra added; the FormatError of group_conditions for the first
-    // stored condition index out of range.
+    // The groups of the spectra added. A stored condition index outside -m..m-1 (m stored
+    // conditions; negative ones count from the end) is refused here, the first one added, with
+    // FormatError("Acquisition condition index is out of range. Value = " + the index), also
+    // for an empty stored list when spectra exist.
     [[nodiscard]] ConditionGroups finish();
 
   private:

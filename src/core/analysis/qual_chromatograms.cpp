@@ -22,20 +22,6 @@ bool has_class(std::span<const std::int32_t> spectrum_class,
     return c >= 0 && static_cast<std::size_t>(c) < class_matches.size() && class_matches[c] != 0;
 }
 
-Point xic_scan(std::span<const Point> points, Window mz) {
-    blocks::WindowSum acc;
-    for (const Point& p : points) {
-        if (p.x < mz.min) {
-            continue;
-        }
-        if (p.x > mz.max) {
-            break;
-        }
-        acc.add(p.x, p.intensity);
-    }
-    return Point{acc.base_x, acc.sum};
-}
-
 SpectrumTable::SpectrumTable(std::span<const structure::SpectrumIndex> spectra,
                              std::span<const std::int32_t> spectrum_class)
     : one_class_(spectrum_class.empty()) {
@@ -121,26 +107,6 @@ std::vector<SpectrumBasedChromatogramPoint> stored_trace(
         }
     }
     return res;
-}
-
-std::int64_t find_nearest_spectrum(std::span<const structure::SpectrumIndex> spectra,
-                                   std::span<const std::int32_t> spectrum_class,
-                                   std::span<const std::uint8_t> class_matches,
-                                   double retention_time) {
-    double min_diff = DBL_MAX;
-    std::int64_t target = -1;
-    for (std::size_t i = 0; i < spectra.size(); ++i) {
-        const std::optional<double>& rt = spectra[i].spectrum_description->retention_time;
-        if (!rt.has_value() || !has_class(spectrum_class, class_matches, i)) {
-            continue;
-        }
-        const double diff = std::fabs(*rt - retention_time);
-        if (diff < min_diff) {
-            min_diff = diff;
-            target = static_cast<std::int64_t>(i);
-        }
-    }
-    return target;
 }
 
 }  // namespace vesk::analysis

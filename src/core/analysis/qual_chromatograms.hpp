@@ -1,6 +1,6 @@
 // Chromatograms and searches across the spectra of a qualitative analysis: TIC and BPC from the
-// stored per-spectrum values, the XIC value of one decoded spectrum (the batch of extracted-ion
-// chromatograms is multiple_xic.hpp), and the spectrum nearest to a retention time.
+// stored per-spectrum values, and the spectrum nearest to a retention time (the batch of
+// extracted-ion chromatograms is multiple_xic.hpp).
 //
 // Which spectra have a caller's condition is decided by the bindings (it is the Python equality
 // of the condition objects): every spectrum carries a class id (`spectrum_class`), and a request
@@ -26,13 +26,6 @@ namespace vesk::analysis {
 // `class_matches`, matches nothing.
 [[nodiscard]] bool has_class(std::span<const std::int32_t> spectrum_class,
                              std::span<const std::uint8_t> class_matches, std::size_t spectrum);
-
-// ---- the XIC value of one spectrum over one m/z window, as a point {base x, summed intensity}
-
-// The scan as the points are stored: a point below the window is passed over, the first point
-// above it ends the scan, every point in between is summed in order; the base x is the x of the
-// first point of the largest intensity (0.0 when none is summed).
-[[nodiscard]] Point xic_scan(std::span<const Point> points, Window mz);
 
 // What the traces and the nearest-spectrum search read of the spectra that have a retention
 // time, gathered from the descriptions once: walking thousands of descriptions behind their
@@ -93,26 +86,20 @@ enum class StoredTrace : std::uint8_t { TotalIon, BasePeak };
     std::span<const std::uint8_t> class_matches, std::span<const std::int64_t> moved,
     std::optional<Window> retention_time_range, StoredTrace which);
 
-// The index of the spectrum with a retention time and a matching class (every spectrum matches
-// when `class_matches` is empty and `spectrum_class` too) whose retention time is nearest to
-// `retention_time`: strictly smaller distances only, from the largest finite double down, so
-// the lowest index wins a tie and NaN or infinite targets find nothing. -1 when none counts.
-// This is the walk over every spectrum that NearestIndex answers without the walk.
-[[nodiscard]] std::int64_t find_nearest_spectrum(std::span<const structure::SpectrumIndex> spectra,
-                                                 std::span<const std::int32_t> spectrum_class,
-                                                 std::span<const std::uint8_t> class_matches,
-                                                 double retention_time);
-
 // The spectra of a table that can ever be nearest (a finite retention time: any other gives no
 // distance below the largest finite double), per class, sorted by (retention time, index).
 class NearestIndex {
   public:
     explicit NearestIndex(const SpectrumTable& table);
 
-    // What find_nearest_spectrum(spectra, spectrum_class, class_matches, retention_time) gives,
-    // from a binary search in each matching class. `spectrum_class` is the classes the index
-    // was built on (both empty for one class), except for the spectra listed in `moved`, which
-    // may have any class now, a class of the index or one beyond them.
+    // The index of the spectrum with a retention time and a matching class (every spectrum
+    // matches when `class_matches` is empty and `spectrum_class` too) whose retention time is
+    // nearest to `retention_time`, as the walk over every spectrum finds it: strictly smaller
+    // distances only, from the largest finite double down, so the lowest index wins a tie and
+    // NaN or infinite targets find nothing; -1 when none counts. Found by a binary search in
+    // each matching class. `spectrum_class` is the classes the index was built on (both empty
+    // for one class), except for the spectra listed in `moved`, which may have any class now,
+    // a class of the index or one beyond them.
     [[nodiscard]] std::int64_t find(std::span<const structure::SpectrumIndex> spectra,
                                     std::span<const std::int32_t> spectrum_class,
                                     std::span<const std::uint8_t> class_matches,

@@ -38,15 +38,10 @@ inline void read_planar_int64(format::TaggedReader& reader, std::int64_t n,
     format::decode_planar_int64(reader.get_bytes(8 * n), n, out);
 }
 
-// Raw little-endian float arrays of n values at the cursor.
+// A raw little-endian float32 array of n values at the cursor.
 inline void read_float32_array(format::TaggedReader& reader, std::int64_t n,
                                std::vector<double>& out) {
     format::unpack_float32(reader.get_bytes(4 * n), n, out);
-}
-
-inline void read_float64_array(format::TaggedReader& reader, std::int64_t n,
-                               std::vector<double>& out) {
-    format::unpack_float64(reader.get_bytes(8 * n), n, out);
 }
 
 // Per-thread scratch arrays, reused from call to call so that decoding a run allocates only

@@ -10,7 +10,7 @@ namespace vesk::format {
 
 // For any p >= 0 (the decoders pass 0 to 65535). Large p gives 0.0 or a subnormal, never an
 // error; the sign of a zero quotient is that of x (x = 0 gives +0.0). Correctly rounded for
-// every x; the inline functions below take the fast path where it is exact.
+// every x; DecimalScale below takes the fast path where it is exact.
 [[nodiscard]] double scale_down_slow(Int128 x, std::int64_t p);
 
 inline constexpr double kPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
@@ -23,23 +23,9 @@ inline constexpr std::int64_t kExactDoubleLimit = std::int64_t{1} << 53;
     return p >= 0 && p <= 22;
 }
 
-// One double division is correctly rounded when both the integer and 10^p are exactly
-// representable doubles: |x| <= 2^53 and p <= 22.
-[[nodiscard]] inline double scale_down(std::int64_t x, std::int64_t p) {
-    if (scales_fast(p) && x >= -kExactDoubleLimit && x <= kExactDoubleLimit) {
-        return static_cast<double>(x) / kPowersOfTen[p];
-    }
-    return scale_down_slow(x, p);
-}
-
-[[nodiscard]] inline double scale_down_wide(Int128 x, std::int64_t p) {
-    if (x >= -kExactDoubleLimit && x <= kExactDoubleLimit) {
-        return scale_down(static_cast<std::int64_t>(x), p);
-    }
-    return scale_down_slow(x, p);
-}
-
-// A divisor prepared once per array: the decoders scale thousands of values by one power.
+// A divisor prepared once per array: the decoders scale thousands of values by one power. One
+// double division is correctly rounded when both the integer and 10^p are exactly representable
+// doubles: |x| <= 2^53 and p <= 22; scale_down_slow rounds every other quotient.
 class DecimalScale {
   public:
     explicit DecimalScale(std::int64_t power)

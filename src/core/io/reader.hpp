@@ -14,10 +14,11 @@
 // reads the file once per window instead of once per block. What the window holds, and every
 // read served from it, is what an eager load would have given.
 //
-// Positions are int64 and behave as the Python ints of the original design: the local
-// position may run past the end of the buffer (a short read moves it by the full count) and
-// may even become negative through a negative size, in which case byte look-ups and slices
-// count from the buffer's end as Python indexing does.
+// Positions are int64 and behave as the Python ints that QepFileReader's private members show
+// and take (the bindings expose this state as it is): the local position may run past the end
+// of the buffer (a short read moves it by the full count) and may even become negative through
+// a negative size, in which case byte look-ups and slices count from the buffer's end as
+// Python indexing does.
 #pragma once
 
 #include <concepts>
@@ -50,7 +51,7 @@ class Reader {
     // ---- state, as the binding exposes it
     [[nodiscard]] std::int64_t local_position() const { return local_position_; }
     [[nodiscard]] std::int64_t origin_of_local_position() const { return origin_; }
-    // The binding publishes it under the name's original spelling, after_decompressd_position.
+    // The binding publishes it under the package's spelling, after_decompressd_position.
     [[nodiscard]] std::int64_t after_decompressed_position() const { return after_decompressed_; }
     [[nodiscard]] std::int64_t default_buffer_size() const { return kDefaultBufferSize; }
     [[nodiscard]] std::int64_t stream_length() const { return stream_length_; }

@@ -1,5 +1,5 @@
-// Position arithmetic on int64 values that come from a file. Positions behave as the Python
-// ints of the original design; 64 bits are plenty for any real file, and saturating keeps
+// Position arithmetic on int64 values that come from a file. QepFileReader's positions are
+// Python ints, which do not overflow; 64 bits are plenty for any real file, and saturating keeps
 // absurd stored values from overflowing (a saturated position lies outside every file, so it
 // is refused or ignored exactly as the exact value would be).
 #pragma once

@@ -14,13 +14,4 @@ FunctionIndex read_function_index(format::TaggedReader& reader, std::int64_t pos
     return entry;
 }
 
-SpectrumIndex read_spectrum_index(format::TaggedReader& reader, std::int64_t position,
-                                  std::int64_t index) {
-    SpectrumIndex entry;
-    entry.position = position;
-    entry.spectrum_description->index = index;
-    entry.spectrum_description->read(reader);
-    return entry;
-}
-
 }  // namespace vesk::structure

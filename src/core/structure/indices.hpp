@@ -1,5 +1,6 @@
-// Index entries: a file offset and the description record read at the cursor when the entry is
-// made, carried from the index blocks to the objects that read the data.
+// The entries of the index blocks, MeasurementIndex, FunctionIndex and SpectrumIndex: a file
+// offset and the description record read at the cursor when the entry is made, carried from the
+// index blocks to the objects that read the data.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +38,5 @@ struct SpectrumIndex {
 // The function description record at the cursor; `position` is only stored.
 [[nodiscard]] FunctionIndex read_function_index(format::TaggedReader& reader,
                                                 std::int64_t position);
-// The spectrum description record at the cursor for the spectrum at `index` of its analysis.
-[[nodiscard]] SpectrumIndex read_spectrum_index(format::TaggedReader& reader, std::int64_t position,
-                                                std::int64_t index);
 
 }  // namespace vesk::structure

@@ -15,6 +15,7 @@
 #include "bindings/description_fields.hpp"
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
+#include "bindings/py_objects.hpp"
 #include "bindings/qep_file_reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
@@ -316,16 +317,12 @@ void define_triple_q_condition(py::module_& m) {
 PYBIND11_MODULE(_description, m) {
     vb::register_error_translator();
 
-    py::module_ enums = py::module_::import("vesk_data_access._internal._enum");
-    for (const char* name : {"VeskSymbols", "DetectorTypes",
-                             "VendorSpecificAdditionalConditionTypes", "TripleQScanTypes"}) {
-        m.attr(name) = enums.attr(name);
-    }
-    py::module_ common = py::module_::import("vesk_data_access.common");
-    for (const char* name : {"CompoundTypes", "InstrumentManufacturers", "PolarityTypes",
-                             "QuanAnalysisTypes", "SpectrumTypes", "ValueRange"}) {
-        m.attr(name) = common.attr(name);
-    }
+    vb::bind_names(m, "vesk_data_access._internal._enum",
+                   {"VeskSymbols", "DetectorTypes", "VendorSpecificAdditionalConditionTypes",
+                    "TripleQScanTypes"});
+    vb::bind_names(m, "vesk_data_access.common",
+                   {"CompoundTypes", "InstrumentManufacturers", "PolarityTypes",
+                    "QuanAnalysisTypes", "SpectrumTypes", "ValueRange"});
 
     define_measurement_description(m);
     define_function_description(m);

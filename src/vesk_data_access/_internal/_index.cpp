@@ -9,6 +9,7 @@
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/jump_table_reading.hpp"
+#include "bindings/py_objects.hpp"
 #include "bindings/qep_file_reader_handle.hpp"
 #include "bindings/record_binding.hpp"
 #include "bindings/record_handles.hpp"
@@ -199,17 +200,11 @@ void define_spectrum_index(py::module_& m) {
 PYBIND11_MODULE(_index, m) {
     vb::register_error_translator();
 
-    m.attr("VeskSymbols") =
-        py::module_::import("vesk_data_access._internal._enum").attr("VeskSymbols");
-    py::module_ description = py::module_::import("vesk_data_access._internal._description");
-    for (const char* name :
-         {"MeasurementDescription", "FunctionDescription", "InternalSpectrumDescription"}) {
-        m.attr(name) = description.attr(name);
-    }
-    py::module_ exception = py::module_::import("vesk_data_access.exception");
-    for (const char* name : {"VeskException", "VeskVersionException"}) {
-        m.attr(name) = exception.attr(name);
-    }
+    vb::bind_names(m, "vesk_data_access._internal._enum", {"VeskSymbols"});
+    vb::bind_names(
+        m, "vesk_data_access._internal._description",
+        {"MeasurementDescription", "FunctionDescription", "InternalSpectrumDescription"});
+    vb::bind_names(m, "vesk_data_access.exception", {"VeskException", "VeskVersionException"});
     // The digest check hashes with libcrypto in the core, so no MD5 provider is imported here.
 
     define_jump_table(m);

@@ -4,35 +4,30 @@
 // module binds from the package's other modules and adds the classes in the module's order.
 #include <pybind11/pybind11.h>
 
-#include <initializer_list>
-
 #include "bindings/error_translation.hpp"
+#include "bindings/py_objects.hpp"
 #include "vesk_data_access/qual/module.hpp"
 
 namespace py = pybind11;
 
 PYBIND11_MODULE(qual, m) {
+    namespace vb = vesk::bindings;
     namespace vq = vesk::bindings::qual;
     m.doc() =
         "Qualitative and DAD analyses: spectra, acquisition conditions, TIC, BPC and XIC\n"
         "chromatograms, DAD chromatograms and max plots.";
-    vesk::bindings::register_error_translator();
+    vb::register_error_translator();
 
-    const auto bind = [&](const char* module, std::initializer_list<const char*> names) {
-        py::module_ source = py::module_::import(module);
-        for (const char* name : names) {
-            m.attr(name) = source.attr(name);
-        }
-    };
-    bind("vesk_data_access._internal._enum", {"VeskSymbols"});
-    bind("vesk_data_access._internal._index", {"SpectrumIndex"});
-    bind("vesk_data_access._internal._description",
-         {"InternalAcquisitionCondition", "InternalSpectrumDescription",
-          "VendorSpecificAdditionalConditionTypes", "TripleQScanTypes",
-          "VendorSpecificAdditionalCondition"});
-    bind("vesk_data_access._internal._reader", {"XicInfo"});
-    bind("vesk_data_access.common",
-         {"SpectrumBasedChromatogramPoint", "ValueRange", "PolarityTypes", "SpectrumTypes"});
+    vb::bind_names(m, "vesk_data_access._internal._enum", {"VeskSymbols"});
+    vb::bind_names(m, "vesk_data_access._internal._index", {"SpectrumIndex"});
+    vb::bind_names(m, "vesk_data_access._internal._description",
+                   {"InternalAcquisitionCondition", "InternalSpectrumDescription",
+                    "VendorSpecificAdditionalConditionTypes", "TripleQScanTypes",
+                    "VendorSpecificAdditionalCondition"});
+    vb::bind_names(m, "vesk_data_access._internal._reader", {"XicInfo"});
+    vb::bind_names(
+        m, "vesk_data_access.common",
+        {"SpectrumBasedChromatogramPoint", "ValueRange", "PolarityTypes", "SpectrumTypes"});
     m.attr("sys") = py::module_::import("sys");
 
     vq::define_qual_analysis(m);

@@ -6,6 +6,7 @@
 
 #include "bindings/datetime_value.hpp"
 #include "bindings/error_translation.hpp"
+#include "bindings/py_objects.hpp"
 #include "bindings/qep_file_reader_handle.hpp"
 #include "vesk_data_access/_internal/_reader/reader.hpp"
 
@@ -20,18 +21,13 @@ PYBIND11_MODULE(_reader, m) {
     // The module's names, bound in the order the package loads them.
     m.attr("tzlocal") = py::module_::import("dateutil.tz").attr("tzlocal");
     m.attr("zstd") = py::module_::import("vesk_data_access.zstd");
-    py::object symbols =
-        py::module_::import("vesk_data_access._internal._enum").attr("VeskSymbols");
-    m.attr("VeskSymbols") = symbols;
-    m.attr("VeskException") =
-        py::module_::import("vesk_data_access.exception").attr("VeskException");
-    py::module_ common = py::module_::import("vesk_data_access.common");
-    m.attr("SpectrumPoint") = common.attr("SpectrumPoint");
-    m.attr("ChromatogramPoint") = common.attr("ChromatogramPoint");
+    bind_names(m, "vesk_data_access._internal._enum", {"VeskSymbols"});
+    bind_names(m, "vesk_data_access.exception", {"VeskException"});
+    bind_names(m, "vesk_data_access.common", {"SpectrumPoint", "ChromatogramPoint"});
     for (const char* name : {"datetime", "os", "struct", "sys", "itertools"}) {
         m.attr(name) = py::module_::import(name);
     }
-    load_symbol_members(symbols);
+    load_symbol_members(m.attr("VeskSymbols"));
 
     ReaderClass reader(m, "QepFileReader");
     define_reader(m, reader);
