@@ -236,17 +236,17 @@ template <typename Record, typename Source>
 [[gnu::always_inline]] inline bool read_field(Record& record, Source& in, std::int64_t id) {
     using fields_detail::read_id;
 #define VESK_FIELD_CASE(n) \
-    case n:                \
-        return read_id<n>(record, in);
+    case (n):              \
+        return read_id<(n)>(record, in);
 #define VESK_FIELD_CASES_8(n) \
     VESK_FIELD_CASE(n)        \
-    VESK_FIELD_CASE(n + 1)    \
-    VESK_FIELD_CASE(n + 2)    \
-    VESK_FIELD_CASE(n + 3)    \
-    VESK_FIELD_CASE(n + 4)    \
-    VESK_FIELD_CASE(n + 5)    \
-    VESK_FIELD_CASE(n + 6)    \
-    VESK_FIELD_CASE(n + 7)
+    VESK_FIELD_CASE((n) + 1)  \
+    VESK_FIELD_CASE((n) + 2)  \
+    VESK_FIELD_CASE((n) + 3)  \
+    VESK_FIELD_CASE((n) + 4)  \
+    VESK_FIELD_CASE((n) + 5)  \
+    VESK_FIELD_CASE((n) + 6)  \
+    VESK_FIELD_CASE((n) + 7)
     // Property ids are tiny uints, 0 to 55: seven times eight cases.
     switch (id) {
         VESK_FIELD_CASES_8(0)
