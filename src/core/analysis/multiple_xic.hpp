@@ -53,9 +53,9 @@ class XicBatch {
     // The number of points of request j's list.
     [[nodiscard]] std::size_t length(std::size_t j) const { return lengths_[j]; }
 
-    // Consecutive spectra of a stretch served by the same requests. The spectra are
-    // spectra()[first_spectrum, first_spectrum + spectra); the values of requests[k] for them,
-    // one per spectrum in that order, are values()[first_value + k * spectra, + spectra).
+    // Consecutive spectra of a stretch served by the same requests: the `spectra` entries of
+    // spectra() from first_spectrum on. The values of requests[k] for them, one per spectrum in
+    // that order, are the `spectra` entries of values() from first_value + k * spectra on.
     struct Run {
         std::size_t first_spectrum;
         std::size_t spectra;
