@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "bindings/enum_class.hpp"
 #include "errors.hpp"
@@ -99,7 +100,7 @@ inline void set_enum_value_error(const EnumValueError& e) {
 
 inline void translate_core_error(std::exception_ptr p) {
     try {
-        std::rethrow_exception(p);
+        std::rethrow_exception(std::move(p));
     } catch (const VersionError& e) {
         set_module_error("vesk_data_access.exception", "VeskVersionException", e.what());
     } catch (const ZstdError& e) {
@@ -141,7 +142,7 @@ inline void translate_core_error(std::exception_ptr p) {
 // (bad_alloc, ...) as pybind11 maps them.
 inline void set_python_error(std::exception_ptr p) {
     try {
-        translate_core_error(p);
+        translate_core_error(std::move(p));
     } catch (...) {
         py::detail::translate_exception(std::current_exception());
     }

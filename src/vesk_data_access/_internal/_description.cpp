@@ -145,7 +145,7 @@ void define_spectrum_description(py::module_& m) {
     vb::add_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
-        [](py::object /*cls*/, std::int64_t index) {
+        [](const py::object& /*cls*/, std::int64_t index) {
             auto h = std::make_shared<H>();
             h->core->index = index;
             return h;
