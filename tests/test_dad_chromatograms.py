@@ -9,6 +9,7 @@ from vesk_data_access.common import ValueRange
 from vesk_data_access.exception import VeskException
 from vesk_writer import blocks as b
 from vesk_writer import layout as L
+from vesk_writer import values as v
 from private import Private
 
 AXIS = [200.0, 210.0, 220.0, 230.0]
@@ -128,6 +129,25 @@ def test_decoding_errors_propagate(write_file):
         a.get_chromatogram(ValueRange(0, 1))
     with pytest.raises(VeskException, match="^Unable to read current spectrum$"):
         a.get_max_plot(ValueRange(0, 1), 1.0)
+
+
+@pytest.mark.parametrize("block, axis", [
+    (L.dad_spectrum(RISE_DIP_RISE), AXIS),
+    (L.double_spectrum(AXIS, RISE_DIP_RISE), None),
+], ids=["DAD block", "spectrum block"])
+def test_a_block_without_its_end_symbol_is_refused(write_file, block, axis):
+    # Another symbol where END_OF_SPECTRUM belongs. Each call decodes the whole block (the
+    # window takes in every wavelength), so each reaches the end and must find it missing, as
+    # the spectrum's own points do.
+    end = v.symbol(b.END_OF_SPECTRUM)
+    assert block.endswith(end)
+    unended = block[:-len(end)] + v.symbol(b.BEGIN_OF_SPECTRUM)
+    a = open_dad(write_file, [L.Spectrum(unended, retention_time=1.0)], axis)
+    for call in (lambda: a.get_chromatogram(ValueRange(0, 1000)),
+                 lambda: a.get_max_plot(ValueRange(0, 1000), 1.0),
+                 lambda: a.get_spectrum(0).get_spectrum_points()):
+        with pytest.raises(VeskException, match="^Vesk symbol error$"):
+            call()
 
 
 # ---------------------------------------------------------------- max plot
