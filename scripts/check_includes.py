@@ -2,12 +2,15 @@
 """scripts/check_includes.py [TREE]: checks that the folders of the core form floors: a file includes the core's headers only
 from its own folder or from a floor below, never from one above or from another folder of its
 own floor, and no core header reaches Python or the bindings. Also refuses a cycle of includes
-between the core's files. Reads the `#include "..."` lines only; exits 1 with one line per
-fault, e.g.
+between the core's files. Above the core, the bindings (src/bindings) include no code of an
+extension module, and no module includes another module's code: a module's code is its folder
+of the package (qual/, access/, _internal/_reader/, ...) or its one file (quan.cpp,
+_internal/_index.cpp, ...), and what two modules share belongs in the bindings. Reads the
+`#include "..."` lines only; exits 1 with one line per fault, e.g.
 
     src/core/io/reader.hpp:12: io includes format/tagged_values.hpp (a floor above)
 
-A new folder goes into FLOORS below.
+A new folder of the core goes into FLOORS below.
 """
 
 import pathlib
@@ -30,6 +33,52 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 def folder_of(relative):
     return relative.parts[0] if len(relative.parts) > 1 else "errors"
+
+
+def module_of(relative):
+    """The extension module that a file of the package (a path relative to it) belongs to: its
+    folder, or its file without the suffix, below _internal/ for the internal modules."""
+    parts = relative.parts[1:] if relative.parts[0] == "_internal" else relative.parts
+    return parts[0].split(".")[0]
+
+
+def resolve(here, target, roots):
+    """The file that `#include "target"` in the file `here` names: beside it first, then in the
+    include folders in the build's order; None when there is none."""
+    for root in [here.parent, *roots]:
+        found = (root / target).resolve()
+        if found.is_file():
+            return found
+    return None
+
+
+def check_above_core(src):
+    """The faults of the bindings and the modules: an include of module code from the bindings,
+    or from another module."""
+    package, bindings = src / "vesk_data_access", src / "bindings"
+    roots = [package, src, src / "core"]
+    faults = []
+    for path in sorted([*bindings.rglob("*"), *package.rglob("*")]):
+        if path.suffix not in (".hpp", ".cpp"):
+            continue
+        where = path.relative_to(src.parent)
+        mine = module_of(path.relative_to(package)) if path.is_relative_to(package) else None
+        for number, line in enumerate(path.read_text().splitlines(), 1):
+            match = INCLUDE.match(line)
+            if not match or match.group(1) != '"':
+                continue
+            target = resolve(path, match.group(2), roots)
+            if target is None:
+                faults.append(f"{where}:{number}: {match.group(2)} is no file of the library")
+            elif target.is_relative_to(package):
+                theirs = module_of(target.relative_to(package))
+                if mine is None:
+                    faults.append(f"{where}:{number}: the bindings include {match.group(2)}, "
+                                  f"code of the module {theirs}")
+                elif theirs != mine:
+                    faults.append(f"{where}:{number}: the module {mine} includes "
+                                  f"{match.group(2)}, code of the module {theirs}")
+    return faults
 
 
 def main():
@@ -71,6 +120,7 @@ def main():
             elif floor[there] == floor[here]:
                 faults.append(f"{where}:{number}: {here} includes {target} (its own floor)")
     faults += [f"include cycle among {', '.join(map(str, group))}" for group in cycles(graph)]
+    faults += check_above_core(core.parent)
     for fault in faults:
         print(fault)
     return 1 if faults else 0

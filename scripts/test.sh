@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# The whole test suite, what CI runs: the C++ format and the include floors of the core;
-# clang-tidy over the core; on a release build, the pytest suite, stubtest over the installed
-# type stubs, the C++ unit tests and every fuzz target replayed over its seeds and
-# fuzz/regressions/; the same again on a build with AddressSanitizer and UBSan; and every
-# libFuzzer target for a bounded time (VESK_FUZZ_SECONDS per target, default 20). Arguments go
-# to pytest.
+# The whole test suite, what CI runs: the C++ format, the include floors of the core and the
+# module boundaries above it; clang-tidy over the core, the bindings and the modules; on a
+# release build, the pytest suite, stubtest over the installed type stubs, the C++ unit tests
+# and every fuzz target replayed over its seeds and fuzz/regressions/; the same again on a
+# build with AddressSanitizer and UBSan; and every libFuzzer target for a bounded time
+# (VESK_FUZZ_SECONDS per target, default 20). Arguments go to pytest.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 scripts/install-deps.sh
 jobs=$(nproc)
 
-echo "== clang-format, include floors of the core"
+echo "== clang-format, include floors and module boundaries"
 find src tests/cpp fuzz bench \( -name '*.cpp' -o -name '*.hpp' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
 scripts/check_includes.py
@@ -30,7 +30,7 @@ rm -rf "$empty"
 echo "== C++ unit tests and fuzz target replays (release build)"
 meson test -C build/test --num-processes "$jobs" --print-errorlogs
 
-echo "== clang-tidy over the core"
+echo "== clang-tidy over the core, the bindings and the modules"
 scripts/tidy.sh build/test
 
 echo "== C++ unit tests and fuzz target replays (AddressSanitizer + UBSan build)"

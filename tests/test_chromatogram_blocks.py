@@ -47,7 +47,10 @@ def test_plain_and_compressed_segments_extend_in_order(make_reader):
     assert decode(make_reader, block) == [(0.5, 10.0), (1.25, -3.5), (2.0, 7.0)]
 
 
-def test_option_0_worked_example_bytes(make_reader):
+def test_option_0_byte_layout(make_reader):
+    # Byte for byte: the option, the time power as a uint16, the count, the retention-time steps
+    # 1000, 500, 500 in int32 byte planes (the high plane first), then the intensities the same
+    # way. Every other test writes its blocks with the same writer.
     content = b.chromatogram_efficient_content(0, [1000, 1500, 2000], [7, 8, 9], time_power=3)
     assert content == bytes.fromhex(
         "00 C10300 C203000000 000000000000030101E8F4F4 000000000000000000070809")
@@ -78,7 +81,8 @@ def test_efficient_options(make_reader, option, times, intensities, powers, expe
 
 
 def test_option_9_codes_stand_for_steps(make_reader):
-    # The worked example: codes 3, 2, 1 are the steps 2, -1, 1.
+    # Codes 3, 2, 1 are the zig-zag codes of the steps 2, -1, 1, whose running sums 2, 1, 2 are
+    # the intensities.
     content = (v.tiny(9) + v.tiny(1) + v.tiny(0) + v.int32(3) + v.planar_int32([10, 10, 10])
                + v.planar_int32([3, 2, 1]))
     block = b.chromatogram_block(b.segment(b.CHROMATOGRAM_ZSTD_EFFICIENT_COMPRESSION, content))

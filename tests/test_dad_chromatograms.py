@@ -9,10 +9,13 @@ from vesk_data_access.common import ValueRange
 from vesk_data_access.exception import VeskException
 from vesk_writer import blocks as b
 from vesk_writer import layout as L
+from vesk_writer import values as v
 from private import Private
 
 AXIS = [200.0, 210.0, 220.0, 230.0]
-EXAMPLE = [1.0, 3.0, 2.0, 4.0]
+# Rises, dips and rises again: the largest value of the spectrum is the last, inside most
+# windows the one at 210.
+RISE_DIP_RISE = [1.0, 3.0, 2.0, 4.0]
 BAD = b.spectrum_block(b.segment(b.CHROMATOGRAM_ZSTD_COMPRESSION, b""))
 
 
@@ -24,7 +27,7 @@ def values(points):
     return [(p.intensity, p.base_x_value) for p in points]
 
 
-def one(write_file, intensities=EXAMPLE, axis=AXIS):
+def one(write_file, intensities=RISE_DIP_RISE, axis=AXIS):
     return open_dad(write_file, [L.Spectrum(L.dad_spectrum(intensities), retention_time=1.0)],
                     axis)
 
@@ -43,7 +46,7 @@ def one(write_file, intensities=EXAMPLE, axis=AXIS):
     ((215, 215), (2.5, 215.0)),
     ((205, 220), ((12.5 + 25.0) / 15, 210.0)),
     ((195, 215), ((20.0 + 13.75) / 15, 210.0)),
-], ids=["example", "inside one segment", "below", "above", "meets first", "meets last",
+], ids=["over three segments", "inside one segment", "below", "above", "meets first", "meets last",
         "whole", "point window", "ends on a point", "starts before"])
 def test_chromatogram_window(write_file, window, expected):
     a = one(write_file)
@@ -65,7 +68,7 @@ def test_chromatogram_one_point_and_empty(write_file):
 
 
 def test_chromatogram_over_the_spectra(write_file):
-    a = open_dad(write_file, [L.Spectrum(L.dad_spectrum(EXAMPLE), retention_time=1.0),
+    a = open_dad(write_file, [L.Spectrum(L.dad_spectrum(RISE_DIP_RISE), retention_time=1.0),
                               L.Spectrum(BAD),
                               L.Spectrum(L.dad_efficient_spectrum([2, 2, 2, 2]),
                                          retention_time=2.0)], AXIS)
@@ -128,20 +131,39 @@ def test_decoding_errors_propagate(write_file):
         a.get_max_plot(ValueRange(0, 1), 1.0)
 
 
+@pytest.mark.parametrize("block, axis", [
+    (L.dad_spectrum(RISE_DIP_RISE), AXIS),
+    (L.double_spectrum(AXIS, RISE_DIP_RISE), None),
+], ids=["DAD block", "spectrum block"])
+def test_a_block_without_its_end_symbol_is_refused(write_file, block, axis):
+    # Another symbol where END_OF_SPECTRUM belongs. Each call decodes the whole block (the
+    # window takes in every wavelength), so each reaches the end and must find it missing, as
+    # the spectrum's own points do.
+    end = v.symbol(b.END_OF_SPECTRUM)
+    assert block.endswith(end)
+    unended = block[:-len(end)] + v.symbol(b.BEGIN_OF_SPECTRUM)
+    a = open_dad(write_file, [L.Spectrum(unended, retention_time=1.0)], axis)
+    for call in (lambda: a.get_chromatogram(ValueRange(0, 1000)),
+                 lambda: a.get_max_plot(ValueRange(0, 1000), 1.0),
+                 lambda: a.get_spectrum(0).get_spectrum_points()):
+        with pytest.raises(VeskException, match="^Vesk symbol error$"):
+            call()
+
+
 # ---------------------------------------------------------------- max plot
 
 
 @pytest.mark.parametrize("intensities, window, tolerance, expected", [
-    (EXAMPLE, (205, 225), 10, (2.0, 210.0)),
-    (EXAMPLE, (205, 225), 5.0, (3.0, 210.0)),
-    (EXAMPLE, (205, 225), -5.0, (0.0, 210.0)),
-    (EXAMPLE, (205, 225), 0.0, (3.0, 210.0)),
-    (EXAMPLE, (211, 219), 5.0, (0.0, -1.0)),
-    (EXAMPLE, (220, 230), 10.0, (3.0, 230.0)),
+    (RISE_DIP_RISE, (205, 225), 10, (2.0, 210.0)),
+    (RISE_DIP_RISE, (205, 225), 5.0, (3.0, 210.0)),
+    (RISE_DIP_RISE, (205, 225), -5.0, (0.0, 210.0)),
+    (RISE_DIP_RISE, (205, 225), 0.0, (3.0, 210.0)),
+    (RISE_DIP_RISE, (211, 219), 5.0, (0.0, -1.0)),
+    (RISE_DIP_RISE, (220, 230), 10.0, (3.0, 230.0)),
     ([1.0, 5.0, 5.0, 4.0], (200, 230), 0.0, (5.0, 210.0)),
     ([9.0, 5.0, 1.0, 1.0], (210, 225), 10.0, (5.0, 210.0)),
     ([1.0, 2.0, 3.0, 9.0], (200, 220), 10.0, (14.0 / 3, 220.0)),
-], ids=["example", "narrow", "negative", "zero", "no point", "window ends", "equal peaks",
+], ids=["around the peak", "narrow", "negative", "zero", "no point", "window ends", "equal peaks",
         "peak at min", "beyond the end"])
 def test_max_plot(write_file, intensities, window, tolerance, expected):
     a = one(write_file, intensities)
@@ -149,7 +171,7 @@ def test_max_plot(write_file, intensities, window, tolerance, expected):
 
 
 def test_max_plot_over_the_spectra(write_file):
-    a = open_dad(write_file, [L.Spectrum(L.dad_spectrum(EXAMPLE), retention_time=1.0),
+    a = open_dad(write_file, [L.Spectrum(L.dad_spectrum(RISE_DIP_RISE), retention_time=1.0),
                               L.Spectrum(BAD),
                               L.Spectrum(L.dad_spectrum([0.0, 0.0, 7.0]), retention_time=2.0)],
                  AXIS)

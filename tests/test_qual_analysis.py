@@ -170,6 +170,13 @@ def test_derived_sort_key(write_file):
     assert conditions_text(a) == ["MS1", "MS2+", "MS2+, [Collision Energy] 10.0", "MS2-"]
 
 
+def test_derived_sort_by_ms_level_first(write_file):
+    # Equal in polarity and collision energy: the MS level alone orders them, against the order
+    # in which the spectra bring them.
+    a = open_qual(write_file, [S(ms_level=k, polarity=1, collision_energy=10.0) for k in (3, 1, 2)])
+    assert conditions_text(a) == [f"MS{k}+, [Collision Energy] 10.0" for k in (1, 2, 3)]
+
+
 def test_derived_equal_keys_keep_first_appearance(write_file):
     a = open_qual(write_file, [S(mass_range=(300, 400)), S(mass_range=(100, 200)),
                                S(mass_range=(300, 400))])

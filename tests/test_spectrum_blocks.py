@@ -43,7 +43,9 @@ def efficient52(mz, intensities, power=2):
                      b.zstd_efficient_content(0, mz, intensities, power))
 
 
-def test_worked_example_bytes(make_reader):
+def test_float32_segment_byte_layout(make_reader):
+    # Byte for byte: begin symbol, one segment, symbol 40, the point count, the m/z array, the
+    # intensity array, end symbol. Every other test writes its blocks with the same writer.
     block = bytes.fromhex("800D 01 8028 C202000000 0000C842 00407A43 00007A44 00004841 800E")
     assert b.spectrum_block(plain([100.0, 250.25], [1000.0, 12.5])) == block
     assert decode(make_reader, block) == [(100.0, 1000.0), (250.25, 12.5)]

@@ -130,7 +130,7 @@ def test_arrays(at):
     assert p.local_position == len(data)
 
 
-def test_array_byte_examples(at):
+def test_arrays_from_their_bytes(at):
     p = at(bytes.fromhex("e600c2040000000000803f"))
     assert p.read_single_array() == []
     p = at(bytes.fromhex("e601c2040000000000803f"))

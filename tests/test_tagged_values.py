@@ -21,7 +21,8 @@ def at(make_reader):
     return lambda data: Private(make_reader(bytes(data)))
 
 
-def test_writer_matches_the_format_examples():
+def test_writer_bytes_of_each_value_form():
+    # The writer that every other test builds its input with, against bytes written out by hand.
     assert v.tiny(5) == b"\x05" and v.boolean(True) == b"\x3f"
     assert v.symbol(VeskSymbols.BEGIN_OF_SPECTRUM) == b"\x80\x0d"
     assert v.mini(300) == b"\x91\x2c"

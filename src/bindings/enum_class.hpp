@@ -19,8 +19,8 @@ inline constexpr const char* kFormatEnumModule = "vesk_data_access._internal._en
 inline constexpr const char* kPublicEnumModule = "vesk_data_access.common";
 
 // The module whose Python class stands for `cls`: the format's enumerations live in `_enum`, the
-// public ones in `common`. Compared by name, not address: every extension module links its own
-// copy of the core, and the error translator may run in another module than the one that threw.
+// public ones in `common`. Compared by name, as Python knows the classes: a table's name is
+// unique across the format's and the public enumerations.
 [[nodiscard]] inline const char* enum_module(const format::EnumClass& cls) {
     const bool of_format = std::ranges::any_of(
         format::kFormatEnums, [&cls](const format::EnumClass* c) { return c->name == cls.name; });

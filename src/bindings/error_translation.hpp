@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <exception>
 #include <string>
+#include <utility>
 
 #include "bindings/enum_class.hpp"
 #include "errors.hpp"
@@ -99,7 +100,7 @@ inline void set_enum_value_error(const EnumValueError& e) {
 
 inline void translate_core_error(std::exception_ptr p) {
     try {
-        std::rethrow_exception(p);
+        std::rethrow_exception(std::move(p));
     } catch (const VersionError& e) {
         set_module_error("vesk_data_access.exception", "VeskVersionException", e.what());
     } catch (const ZstdError& e) {
@@ -136,17 +137,14 @@ inline void translate_core_error(std::exception_ptr p) {
     }
 }
 
-// Sets the Python error for any C++ exception, as a pybind11 function would raise it: the
-// core's errors as translate_core_error maps them, pybind11's own and the standard ones
-// (bad_alloc, ...) as pybind11 maps them.
+// Sets the Python error for any C++ exception, as a pybind11 function raises it: the core's
+// errors as translate_core_error maps them, pybind11's own and the standard ones (bad_alloc,
+// ...) as pybind11 maps them. A function of pybind11's that rethrows it hands it to them all.
 inline void set_python_error(std::exception_ptr p) {
     try {
-        translate_core_error(p);
-    } catch (...) {
-        py::detail::translate_exception(std::current_exception());
-    }
-    if (PyErr_Occurred() == nullptr) {
-        PyErr_SetString(PyExc_RuntimeError, "Unknown internal error occurred");
+        py::cpp_function([&p] { std::rethrow_exception(p); })();
+    } catch (py::error_already_set& e) {
+        e.restore();
     }
 }
 

@@ -78,10 +78,13 @@ void add_guard_method(PyClass& cls) {
             for (const auto& item : kwargs) {
                 const std::string key = py::cast<std::string>(py::str(item.first));
                 if (key != "cls" || have_cls) {
+                    // Built once: the loop ends here.
+                    // NOLINTBEGIN(performance-inefficient-string-concatenation)
                     throw py::type_error(key == "cls"
                                              ? qualname + " got multiple values for argument 'cls'"
                                              : qualname + " got an unexpected keyword argument '" +
                                                    key + "'");
+                    // NOLINTEND(performance-inefficient-string-concatenation)
                 }
                 have_cls = true;
             }

@@ -102,7 +102,7 @@ template <typename Handle>
 void def_empty_factory_and_read(HandleClass<Handle>& cls, const char* class_name) {
     add_construction_guard(cls);
     def_classmethod(cls, mangled(class_name, "create_instance"),
-                    [](py::object /*cls*/) { return std::make_shared<Handle>(); });
+                    [](const py::object& /*cls*/) { return std::make_shared<Handle>(); });
     def_record_read(cls, class_name);
 }
 
@@ -112,7 +112,7 @@ void def_reading_factory_and_read(HandleClass<Handle>& cls, const char* class_na
     add_construction_guard(cls);
     def_classmethod(
         cls, mangled(class_name, "create_instance"),
-        [](py::object /*cls*/, QepFileReaderHandle& reader) {
+        [](const py::object& /*cls*/, QepFileReaderHandle& reader) {
             auto self = std::make_shared<Handle>();
             self->core->read(reader.core);
             return self;

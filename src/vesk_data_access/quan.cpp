@@ -94,10 +94,10 @@ vb::HandleClass<H> define_analysis(py::module_& m, const char* name, const Analy
     vb::add_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(name, "create_instance"),
-        [](py::object /*cls*/, py::object function_index, py::object index) {
+        [](const py::object& /*cls*/, const py::object& function_index, const py::object& index) {
             auto self = std::make_shared<H>();
             self->function_index = function_index;
-            self->index = std::move(index);
+            self->index = index;
             self->reader = function_index.cast<vb::FunctionIndexHandle&>().reader;
             self->read();
             return self;

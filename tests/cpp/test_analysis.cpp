@@ -1067,7 +1067,9 @@ namespace {
 
 using vesk::Point;
 
-const std::vector<Point> kWorked = {{200, 1}, {210, 3}, {220, 2}, {230, 4}};
+// Rises, dips and rises again: the largest point is the last, the largest inside most windows
+// is (210, 3).
+const std::vector<Point> kRiseDipRise = {{200, 1}, {210, 3}, {220, 2}, {230, 4}};
 
 TEST(DadChromatogram, MeanOverTheWindowCaseByCase) {
     struct Case {
@@ -1078,21 +1080,21 @@ TEST(DadChromatogram, MeanOverTheWindowCaseByCase) {
         Point expected;  // {base x, intensity}
     };
     const std::vector<Case> cases = {
-        {"worked example", kWorked, 205, 225, {210, 2.5}},
-        {"window inside one segment", kWorked, 212, 218, {212, 2.5}},
+        {"window over three segments, both ends interpolated", kRiseDipRise, 205, 225, {210, 2.5}},
+        {"window inside one segment", kRiseDipRise, 212, 218, {212, 2.5}},
         {"equal end values: the midpoint",
          {{200, 1}, {210, 3}, {220, 3}, {230, 4}},
          212,
          218,
          {215, 3}},
-        {"point window inside a segment", kWorked, 215, 215, {215, 2.5}},
-        {"window below the spectrum", kWorked, 100, 150, {-1, 0}},
-        {"window above the spectrum", kWorked, 240, 250, {-1, 0}},
-        {"max equal to the first x", kWorked, 150, 200, {200, 1}},
-        {"min equal to the last x", kWorked, 230, 300, {230, 4}},
-        {"whole spectrum: base at the largest point", kWorked, 100, 300, {230, 2.5}},
-        {"start before the first x: divided by max - x[0]", kWorked, 190, 215, {210, 2.25}},
-        {"end on a point after a start inside a segment", kWorked, 205, 220, {210, 2.5}},
+        {"point window inside a segment", kRiseDipRise, 215, 215, {215, 2.5}},
+        {"window below the spectrum", kRiseDipRise, 100, 150, {-1, 0}},
+        {"window above the spectrum", kRiseDipRise, 240, 250, {-1, 0}},
+        {"max equal to the first x", kRiseDipRise, 150, 200, {200, 1}},
+        {"min equal to the last x", kRiseDipRise, 230, 300, {230, 4}},
+        {"whole spectrum: base at the largest point", kRiseDipRise, 100, 300, {230, 2.5}},
+        {"start before the first x: divided by max - x[0]", kRiseDipRise, 190, 215, {210, 2.25}},
+        {"end on a point after a start inside a segment", kRiseDipRise, 205, 220, {210, 2.5}},
         {"equal largest values: the lower x",
          {{200, 1}, {210, 3}, {220, 3}, {230, 1}},
          200,
@@ -1122,11 +1124,11 @@ TEST(DadMaxPlot, MeanAroundThePeak) {
         Point expected;  // {base x, intensity}
     };
     for (const Case& c : std::vector<Case>{{10, {210, 2.0}}, {5, {210, 3.0}}, {-5, {210, 0.0}}}) {
-        const Point got = analysis::max_plot_point(kWorked, Window{205, 225}, c.tolerance);
+        const Point got = analysis::max_plot_point(kRiseDipRise, Window{205, 225}, c.tolerance);
         EXPECT_EQ(got.x, c.expected.x) << c.tolerance;
         EXPECT_EQ(got.intensity, c.expected.intensity) << c.tolerance;
     }
-    const Point none = analysis::max_plot_point(kWorked, Window{300, 400}, 10);
+    const Point none = analysis::max_plot_point(kRiseDipRise, Window{300, 400}, 10);
     EXPECT_EQ(none.x, -1.0);
     EXPECT_EQ(none.intensity, 0.0);
     // Equal largest intensities: the lower x is the peak.
@@ -1150,7 +1152,7 @@ Bytes dad_block(const std::vector<double>& intensities) {
 
 TEST(DadChromatograms, DecodeDadOrPlainSpectraWithARetentionTime) {
     const std::vector<double> wavelengths = {200, 210, 220, 230};
-    // Spectrum 0 and 2 hold the worked example; spectrum 1 has no retention time and is damaged.
+    // Spectra 0 and 2 hold kRiseDipRise; spectrum 1 has no retention time and is damaged.
     Bytes dad = padded();
     Bytes plain = padded();
     std::vector<SpectrumIndex> dad_entries;
@@ -1165,7 +1167,7 @@ TEST(DadChromatograms, DecodeDadOrPlainSpectraWithARetentionTime) {
             plain.marker(VeskSymbol::END_OF_SPECTRUM);
         } else {
             dad.append(dad_block({1, 3, 2, 4}));
-            plain.append(spectrum_block(kWorked));
+            plain.append(spectrum_block(kRiseDipRise));
             for (auto* e : {&d, &p}) {
                 e->spectrum_description->index = i;
                 e->spectrum_description->retention_time = 0.5 * i;

@@ -30,9 +30,10 @@ inline constexpr auto fields_of<VendorSpecificAdditionalCondition> = [] {
     using R = VendorSpecificAdditionalCondition;
     namespace s = stored;
     return std::tuple{
-        Field<1, &R::type, s::Enum<format::kVendorSpecificAdditionalConditionTypes>>{"type"},
-        Field<2, &R::original_id, s::Int32>{"original_id"},
-        Field<3, &R::cone_voltage, s::Double>{"cone_voltage"},
+        Field<1, &R::type, s::Enum<format::kVendorSpecificAdditionalConditionTypes>, kCompared>{
+            "type"},
+        Field<2, &R::original_id, s::Int32, kCompared>{"original_id"},
+        Field<3, &R::cone_voltage, s::Double, kCompared>{"cone_voltage"},
         Field<4, &R::scan_info_string, s::String, kNotCompared>{"scan_info_string"},
     };
 }();
@@ -51,10 +52,10 @@ inline constexpr auto fields_of<TripleQScanCondition> = [] {
     using R = TripleQScanCondition;
     namespace s = stored;
     return std::tuple{
-        Field<1, &R::type, s::Enum<format::kTripleQScanTypes>>{"type"},
-        Field<2, &R::target_mz, s::Double>{"target_mz"},
-        Field<3, &R::q1_range, s::Range>{"q1_range"},
-        Field<4, &R::q3_range, s::Range>{"q3_range"},
+        Field<1, &R::type, s::Enum<format::kTripleQScanTypes>, kCompared>{"type"},
+        Field<2, &R::target_mz, s::Double, kCompared>{"target_mz"},
+        Field<3, &R::q1_range, s::Range, kCompared>{"q1_range"},
+        Field<4, &R::q3_range, s::Range, kCompared>{"q3_range"},
     };
 }();
 
@@ -76,15 +77,16 @@ inline constexpr auto fields_of<InternalAcquisitionCoreCondition> = [] {
     using R = InternalAcquisitionCoreCondition;
     namespace s = stored;
     return std::tuple{
-        Field<1, &R::ms_level, s::UInt16>{"ms_level"},
-        Field<3, &R::polarity, s::Enum<format::kPolarityTypes>>{"polarity"},
-        Field<2, &R::collision_energy, s::Double>{"collision_energy"},
-        Field<4, &R::mass_range, s::Range>{"mass_range"},
-        Field<5, &R::original_measured_spectrum_type, s::Enum<format::kSpectrumTypes>>{
+        Field<1, &R::ms_level, s::UInt16, kCompared>{"ms_level"},
+        Field<3, &R::polarity, s::Enum<format::kPolarityTypes>, kCompared>{"polarity"},
+        Field<2, &R::collision_energy, s::Double, kCompared>{"collision_energy"},
+        Field<4, &R::mass_range, s::Range, kCompared>{"mass_range"},
+        Field<5, &R::original_measured_spectrum_type, s::Enum<format::kSpectrumTypes>, kCompared>{
             "original_measured_spectrum_type"},
         Field<6, &R::vendor_specific_additional_condition,
-              s::Nested<VendorSpecificAdditionalCondition>>{"vendor_specific_additional_condition"},
-        Field<7, &R::triple_q_scan_condition, s::Nested<TripleQScanCondition>>{
+              s::Nested<VendorSpecificAdditionalCondition>, kCompared>{
+            "vendor_specific_additional_condition"},
+        Field<7, &R::triple_q_scan_condition, s::Nested<TripleQScanCondition>, kCompared>{
             "triple_q_scan_condition"},
     };
 }();
@@ -107,17 +109,18 @@ inline constexpr auto fields_of<InternalAcquisitionCondition> = [] {
     using R = InternalAcquisitionCondition;
     namespace s = stored;
     return std::tuple{
-        Field<1, &R::internal_acquisition_core_condition_index, s::Int32>{
+        Field<1, &R::internal_acquisition_core_condition_index, s::Int32, kCompared>{
             "internal_acquisition_core_condition_index"},
-        Field<2, &R::precursor_value, s::Double>{"precursor_value"},
-        Field<3, &R::precursor_range, s::Range>{"precursor_range"},
-        Field<4, &R::product_indices, s::Int32Array>{"product_indices"},
-        Unstored<&R::internal_acquisition_core_condition>{"internal_acquisition_core_condition"},
+        Field<2, &R::precursor_value, s::Double, kCompared>{"precursor_value"},
+        Field<3, &R::precursor_range, s::Range, kCompared>{"precursor_range"},
+        Field<4, &R::product_indices, s::Int32Array, kCompared>{"product_indices"},
+        Unstored<&R::internal_acquisition_core_condition, kCompared>{
+            "internal_acquisition_core_condition"},
     };
 }();
 
-// Field-by-field equality as the records define it: every field of the table but those marked
-// kNotCompared (the scan info string), `!=` on floats (so NaN is unequal to itself), ranges as
+// Field-by-field equality as the records define it: the fields of the table marked kCompared
+// (all but the scan info string), `!=` on floats (so NaN is unequal to itself), ranges as
 // ValueRange compares them, nested records and the linked core condition by this same equality.
 [[nodiscard]] bool equal(const VendorSpecificAdditionalCondition& a,
                          const VendorSpecificAdditionalCondition& b);

@@ -1,9 +1,10 @@
 // The fields of a tagged record kind, listed once. Each record header follows its struct with
 // `fields_of<Record>`: every field of the record's Python class, in the order of the class
 // body, with its property id, its name in the class (without the class prefix), the member
-// that holds it and the kind of value it holds. The property loop reads through the list, the
-// condition records compare through it, and the bindings check at import that their class
-// defines every field of the list, in its order.
+// that holds it and the kind of value it holds; in a record that compares by value, also
+// whether the field takes part in the equality and hash. The property loop reads through the
+// list, the condition records compare and hash through it, and the bindings check at import
+// that their class defines every field of the list, in its order.
 #pragma once
 
 #include <cstddef>
@@ -163,11 +164,15 @@ struct Other {};
 
 }  // namespace stored
 
-// What sets a field apart from the plain rule of its kind.
+// What sets a field apart from the plain rule of its kind. Every field of a record that
+// compares by value says kCompared or kNotCompared (checked where the record compares), so a
+// field added to such a record is decided in its list.
 enum FieldTraits : unsigned {
     kPlain = 0,
+    // Takes part in the equality and hash of a condition record, in the list's order.
+    kCompared = 1,
     // Takes no part in the equality and hash of a condition record.
-    kNotCompared = 1,
+    kNotCompared = 2,
 };
 
 // One field: property id `Id` (or kNoProperty), member `Member`, kind `Kind` (stored::...).
@@ -263,17 +268,37 @@ template <typename Record, typename Source>
 #undef VESK_FIELD_CASE
 }
 
-// Field-by-field equality of the fields that take part (not kNotCompared), in order.
+// Whether field `F` of a record that compares by value takes part in its equality and hash.
+template <typename F>
+consteval bool is_compared() {
+    constexpr bool compared = (F::traits & kCompared) != 0;
+    static_assert(compared != ((F::traits & kNotCompared) != 0),
+                  "a field of a record that compares by value is kCompared or kNotCompared");
+    return compared;
+}
+
+// Calls `f(field)` for every field of `Record` that takes part in its equality and hash, in
+// order: the fields that the equality compares are the fields that the hash folds.
+template <typename Record, typename F>
+void for_each_compared_field(F&& f) {
+    for_each_field<Record>([&](const auto& field) {
+        if constexpr (is_compared<std::remove_cvref_t<decltype(field)>>()) {
+            f(field);
+        }
+    });
+}
+
+// Field-by-field equality of the fields that take part, in order, up to the first difference.
 template <typename Record, typename Same>
 bool equal_fields(const Record& a, const Record& b, Same&& same) {
     return std::apply(
         [&](const auto&... f) {
             return ([&](const auto& field) {
                 using F = std::remove_cvref_t<decltype(field)>;
-                if constexpr ((F::traits & kNotCompared) != 0) {
-                    return true;
-                } else {
+                if constexpr (is_compared<F>()) {
                     return same(a.*F::member, b.*F::member);
+                } else {
+                    return true;
                 }
             }(f) && ...);
         },

@@ -7,9 +7,13 @@
 #include <pybind11/stl.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "bindings/description_fields.hpp"
@@ -141,7 +145,7 @@ void define_spectrum_description(py::module_& m) {
     vb::add_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
-        [](py::object /*cls*/, std::int64_t index) {
+        [](const py::object& /*cls*/, std::int64_t index) {
             auto h = std::make_shared<H>();
             h->core->index = index;
             return h;
@@ -188,49 +192,112 @@ void define_spectrum_description(py::module_& m) {
     check_fields_bound<vesk::records::InternalSpectrumDescription>(cls, kName);
 }
 
-// Equality as the condition records define it: False for any object that is not an instance
-// of the class (never NotImplemented), else the core's field-by-field comparison.
-template <typename PyClass, typename Handle>
-void def_value_equality(PyClass& cls) {
-    cls.def(
-        "__eq__",
-        [](Handle& self, py::object other) {
-            if (!py::isinstance<Handle>(other)) {
-                return false;
+// The fields of a condition class: each is defined through its getter, and the equality and
+// hash then go over the fields that the record's list marks kCompared, in the list's order.
+// The hash folds from 1 as 31 * result + term, each term taken from the value the field's own
+// getter gives (the same cached range, list and nested objects an attribute read gives): 0 for
+// None, the hash of its tuple for a list, the hash of any other value. A plain integer field
+// (never absent, no enumeration) adds the integer itself.
+template <typename H>
+class ConditionFields {
+  public:
+    ConditionFields(HandleClass<H>& cls, const char* class_name)
+        : cls_(cls), class_name_(class_name) {}
+
+    template <typename Getter>
+    void def(const char* name, const Getter& getter) {
+        def_field(cls_, class_name_, name, getter);
+        getters_.push_back({name, [getter](H& s) -> py::object {
+                                using Value = decltype(getter(s));
+                                if constexpr (std::is_base_of_v<py::handle, Value>) {
+                                    return getter(s);
+                                } else {
+                                    return py::cast(getter(s));
+                                }
+                            }});
+    }
+
+    // `__eq__` and `__hash__` over the record's compared fields; fails the import when one of
+    // them has no getter, or when the class does not define the list's fields in its order.
+    template <typename Record>
+    void def_value_semantics() {
+        cls_.def(
+            "__eq__",
+            [](H& self, py::object other) {
+                // False for any object that is not an instance of the class, never
+                // NotImplemented.
+                if (!py::isinstance<H>(other)) {
+                    return false;
+                }
+                return vesk::records::equal(*self.core, *other.cast<H&>().core);
+            },
+            py::arg("other"));
+        std::vector<Term> terms;
+        vesk::records::for_each_compared_field<Record>([&](const auto& field) {
+            using F = std::remove_cvref_t<decltype(field)>;
+            using Member = std::remove_cvref_t<decltype(std::declval<Record&>().*F::member)>;
+            constexpr bool is_enum = requires {
+                F::kind::cls;
+            };
+            terms.push_back({getter_of(field.name), std::is_integral_v<Member> && !is_enum});
+        });
+        cls_.def("__hash__", [terms = std::move(terms)](H& s) {
+            vb::HashFold fold;
+            for (const Term& term : terms) {
+                const py::object value = term.get(s);
+                if (term.adds_itself) {
+                    vb::fold_integer(fold, value.cast<Py_hash_t>());
+                } else if (PyList_Check(value.ptr())) {
+                    vb::fold_hash_of(fold, py::tuple(value));
+                } else {
+                    vb::fold_hash_of(fold, value);
+                }
             }
-            return vesk::records::equal(*self.core, *other.cast<Handle&>().core);
-        },
-        py::arg("other"));
-}
+            return vb::folded(fold);
+        });
+        check_fields_bound<Record>(cls_, class_name_);
+    }
+
+  private:
+    using Getter = std::function<py::object(H&)>;
+    struct Named {
+        std::string_view name;
+        Getter get;
+    };
+    struct Term {
+        Getter get;
+        bool adds_itself;
+    };
+
+    const Getter& getter_of(std::string_view name) const {
+        for (const Named& g : getters_) {
+            if (g.name == name) {
+                return g.get;
+            }
+        }
+        throw std::logic_error(std::string(class_name_) + " defines no getter for the field " +
+                               std::string(name) + ", which it compares and hashes");
+    }
+
+    HandleClass<H>& cls_;
+    const char* class_name_;
+    std::vector<Named> getters_;
+};
 
 void define_acquisition_condition(py::module_& m) {
     constexpr const char* kName = "InternalAcquisitionCondition";
     using H = vb::InternalAcquisitionConditionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_reading_factory_and_read(cls, kName);
-    def_field(cls, kName, "internal_acquisition_core_condition_index",
-              [](H& s) { return s.core->internal_acquisition_core_condition_index; });
-    def_field(cls, kName, "precursor_value",
-              [](H& s) { return vb::to_py(s.core->precursor_value); });
-    def_field(cls, kName, "precursor_range", [](H& s) { return s.precursor(); });
-    def_field(cls, kName, "product_indices", [](H& s) { return s.products(); });
-    def_field(cls, kName, "internal_acquisition_core_condition",
-              [](H& s) { return s.internal_acquisition_core_condition; });
-    def_value_equality<HandleClass<H>, H>(cls);
-    cls.def("__hash__", [](H& s) {
-        vb::HashFold fold;
-        vb::fold_integer(fold, s.core->internal_acquisition_core_condition_index);
-        vb::fold_hash_of(fold, vb::to_py(s.core->precursor_value));
-        vb::fold_hash_of(fold, s.precursor());
-        if (s.core->product_indices) {
-            vb::fold_hash_of(fold, py::tuple(s.products()));
-        } else {
-            vb::fold_hash_of(fold, py::none());
-        }
-        vb::fold_hash_of(fold, s.internal_acquisition_core_condition);
-        return vb::folded(fold);
-    });
-    check_fields_bound<vesk::records::InternalAcquisitionCondition>(cls, kName);
+    ConditionFields<H> fields(cls, kName);
+    fields.def("internal_acquisition_core_condition_index",
+               [](H& s) { return s.core->internal_acquisition_core_condition_index; });
+    fields.def("precursor_value", [](H& s) { return vb::to_py(s.core->precursor_value); });
+    fields.def("precursor_range", [](H& s) { return s.precursor(); });
+    fields.def("product_indices", [](H& s) { return s.products(); });
+    fields.def("internal_acquisition_core_condition",
+               [](H& s) { return s.internal_acquisition_core_condition; });
+    fields.def_value_semantics<vesk::records::InternalAcquisitionCondition>();
 }
 
 void define_acquisition_core_condition(py::module_& m) {
@@ -238,31 +305,18 @@ void define_acquisition_core_condition(py::module_& m) {
     using H = vb::InternalAcquisitionCoreConditionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_reading_factory_and_read(cls, kName);
-    def_field(cls, kName, "ms_level", [](H& s) { return vb::to_py(s.core->ms_level); });
-    def_field(cls, kName, "polarity",
-              [](H& s) { return vb::enum_member(vf::kPolarityTypes, s.core->polarity); });
-    def_field(cls, kName, "collision_energy",
-              [](H& s) { return vb::to_py(s.core->collision_energy); });
-    def_field(cls, kName, "mass_range", [](H& s) { return s.mass(); });
-    def_field(cls, kName, "original_measured_spectrum_type", [](H& s) {
+    ConditionFields<H> fields(cls, kName);
+    fields.def("ms_level", [](H& s) { return vb::to_py(s.core->ms_level); });
+    fields.def("polarity",
+               [](H& s) { return vb::enum_member(vf::kPolarityTypes, s.core->polarity); });
+    fields.def("collision_energy", [](H& s) { return vb::to_py(s.core->collision_energy); });
+    fields.def("mass_range", [](H& s) { return s.mass(); });
+    fields.def("original_measured_spectrum_type", [](H& s) {
         return vb::enum_member(vf::kSpectrumTypes, s.core->original_measured_spectrum_type);
     });
-    def_field(cls, kName, "vendor_specific_additional_condition", [](H& s) { return s.vendor(); });
-    def_field(cls, kName, "triple_q_scan_condition", [](H& s) { return s.triple_q(); });
-    def_value_equality<HandleClass<H>, H>(cls);
-    cls.def("__hash__", [](H& s) {
-        vb::HashFold fold;
-        vb::fold_hash_of(fold, vb::to_py(s.core->ms_level));
-        vb::fold_hash_of(fold, vb::enum_member(vf::kPolarityTypes, s.core->polarity));
-        vb::fold_hash_of(fold, vb::to_py(s.core->collision_energy));
-        vb::fold_hash_of(fold, s.mass());
-        vb::fold_hash_of(
-            fold, vb::enum_member(vf::kSpectrumTypes, s.core->original_measured_spectrum_type));
-        vb::fold_hash_of(fold, s.vendor());
-        vb::fold_hash_of(fold, s.triple_q());
-        return vb::folded(fold);
-    });
-    check_fields_bound<vesk::records::InternalAcquisitionCoreCondition>(cls, kName);
+    fields.def("vendor_specific_additional_condition", [](H& s) { return s.vendor(); });
+    fields.def("triple_q_scan_condition", [](H& s) { return s.triple_q(); });
+    fields.def_value_semantics<vesk::records::InternalAcquisitionCoreCondition>();
 }
 
 void define_vendor_condition(py::module_& m) {
@@ -270,24 +324,14 @@ void define_vendor_condition(py::module_& m) {
     using H = vb::VendorSpecificAdditionalConditionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    def_field(cls, kName, "type", [](H& s) {
+    ConditionFields<H> fields(cls, kName);
+    fields.def("type", [](H& s) {
         return vb::optional_enum_member(vf::kVendorSpecificAdditionalConditionTypes, s.core->type);
     });
-    def_field(cls, kName, "original_id", [](H& s) { return vb::to_py(s.core->original_id); });
-    def_field(cls, kName, "cone_voltage", [](H& s) { return vb::to_py(s.core->cone_voltage); });
-    def_field(cls, kName, "scan_info_string",
-              [](H& s) { return vb::to_py(s.core->scan_info_string); });
-    def_value_equality<HandleClass<H>, H>(cls);
-    // The scan info string takes no part, as in equality.
-    cls.def("__hash__", [](H& s) {
-        vb::HashFold fold;
-        vb::fold_hash_of(fold, vb::optional_enum_member(vf::kVendorSpecificAdditionalConditionTypes,
-                                                        s.core->type));
-        vb::fold_hash_of(fold, vb::to_py(s.core->original_id));
-        vb::fold_hash_of(fold, vb::to_py(s.core->cone_voltage));
-        return vb::folded(fold);
-    });
-    check_fields_bound<vesk::records::VendorSpecificAdditionalCondition>(cls, kName);
+    fields.def("original_id", [](H& s) { return vb::to_py(s.core->original_id); });
+    fields.def("cone_voltage", [](H& s) { return vb::to_py(s.core->cone_voltage); });
+    fields.def("scan_info_string", [](H& s) { return vb::to_py(s.core->scan_info_string); });
+    fields.def_value_semantics<vesk::records::VendorSpecificAdditionalCondition>();
 }
 
 void define_triple_q_condition(py::module_& m) {
@@ -295,21 +339,13 @@ void define_triple_q_condition(py::module_& m) {
     using H = vb::TripleQScanConditionHandle;
     HandleClass<H> cls(m, kName);
     vb::def_empty_factory_and_read(cls, kName);
-    def_field(cls, kName, "type",
-              [](H& s) { return vb::optional_enum_member(vf::kTripleQScanTypes, s.core->type); });
-    def_field(cls, kName, "target_mz", [](H& s) { return vb::to_py(s.core->target_mz); });
-    def_field(cls, kName, "q1_range", [](H& s) { return s.q1(); });
-    def_field(cls, kName, "q3_range", [](H& s) { return s.q3(); });
-    def_value_equality<HandleClass<H>, H>(cls);
-    cls.def("__hash__", [](H& s) {
-        vb::HashFold fold;
-        vb::fold_hash_of(fold, vb::optional_enum_member(vf::kTripleQScanTypes, s.core->type));
-        vb::fold_hash_of(fold, vb::to_py(s.core->target_mz));
-        vb::fold_hash_of(fold, s.q1());
-        vb::fold_hash_of(fold, s.q3());
-        return vb::folded(fold);
-    });
-    check_fields_bound<vesk::records::TripleQScanCondition>(cls, kName);
+    ConditionFields<H> fields(cls, kName);
+    fields.def("type",
+               [](H& s) { return vb::optional_enum_member(vf::kTripleQScanTypes, s.core->type); });
+    fields.def("target_mz", [](H& s) { return vb::to_py(s.core->target_mz); });
+    fields.def("q1_range", [](H& s) { return s.q1(); });
+    fields.def("q3_range", [](H& s) { return s.q3(); });
+    fields.def_value_semantics<vesk::records::TripleQScanCondition>();
 }
 
 }  // namespace

@@ -22,7 +22,8 @@ PyModuleDef enum_module = {
 
 }  // namespace
 
-PyMODINIT_FUNC PyInit__enum() {
+// The name the interpreter looks up for the module _enum.
+PyMODINIT_FUNC PyInit__enum() {  // NOLINT(bugprone-reserved-identifier)
     PyObject* module = PyModule_Create(&enum_module);
     if (module == nullptr) {
         return nullptr;

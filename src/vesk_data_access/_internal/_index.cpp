@@ -42,11 +42,13 @@ void define_jump_table(py::module_& m) {
     vb::add_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
-        [](py::object /*cls*/, const py::object& reader) { return vb::create_jump_table(reader); },
+        [](const py::object& /*cls*/, const py::object& reader) {
+            return vb::create_jump_table(reader);
+        },
         py::arg("reader"));
     cls.def(
         vb::mangled(kName, "read").c_str(),
-        [](H& self, py::object reader) {
+        [](H& self, const py::object& reader) {
             self.measurement_index_list = py::object();
             vb::read_jump_table(self, reader,
                                 [&](QepFileReaderHandle& r) { self.core.read(r.core); });
@@ -54,7 +56,7 @@ void define_jump_table(py::module_& m) {
         py::arg("reader"));
     cls.def(
         vb::mangled(kName, "read_measurement_index").c_str(),
-        [](H& self, py::object reader) {
+        [](H& self, const py::object& reader) {
             self.measurement_index_list = py::object();
             vb::read_jump_table(self, reader, [&](QepFileReaderHandle& r) {
                 self.core.read_measurement_index(r.core);
@@ -133,7 +135,7 @@ void define_measurement_index(py::module_& m) {
     };
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
-        [read](py::object /*cls*/, py::object reader) {
+        [read](const py::object& /*cls*/, const py::object& reader) {
             (void)reader.cast<QepFileReaderHandle&>();
             auto self = std::make_shared<H>();
             self->reader = reader;
@@ -163,7 +165,7 @@ void define_function_index(py::module_& m) {
     vb::add_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
-        [](py::object /*cls*/, py::object reader, std::int64_t position) {
+        [](const py::object& /*cls*/, py::object reader, std::int64_t position) {
             return vb::make_function_index(std::move(reader), position);
         },
         py::arg("reader"), py::arg("position"));
@@ -180,7 +182,8 @@ void define_spectrum_index(py::module_& m) {
     vb::add_construction_guard(cls);
     vb::def_classmethod(
         cls, vb::mangled(kName, "create_instance"),
-        [](py::object /*cls*/, py::object reader, std::int64_t position, std::int64_t index) {
+        [](const py::object& /*cls*/, py::object reader, std::int64_t position,
+           std::int64_t index) {
             return vb::make_spectrum_index(std::move(reader), position, index);
         },
         py::arg("reader"), py::arg("position"), py::arg("index"));

@@ -188,7 +188,7 @@ void define_measurement(py::module_& m, HandleClass<MeasurementHandle>& cls) {
     add_construction_guard(cls);
     def_classmethod(
         cls, mangled(kMeasurement, "create_instance"),
-        [](py::object /*cls*/, py::object measurement_index, py::object index) {
+        [](const py::object& /*cls*/, py::object measurement_index, py::object index) {
             return create_measurement(std::move(measurement_index), std::move(index));
         },
         py::arg("measurement_index"), py::arg("index"));

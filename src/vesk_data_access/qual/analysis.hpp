@@ -121,7 +121,10 @@ void replace(Analysis& self, std::shared_ptr<const SpectraData> data, Objects& o
     std::swap(self.objects, objects);
 }
 
+// Both are moved into the handle; clang-tidy takes a move into a member of the template's
+// Handle for a use by const reference.
 template <typename Handle>
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
 std::shared_ptr<Handle> create_analysis(py::object function_index, py::object index) {
     auto self = std::make_shared<Handle>();
     self->function_index = std::move(function_index);

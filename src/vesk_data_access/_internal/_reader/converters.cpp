@@ -88,8 +88,8 @@ void define_integer_bit_converter(py::module_& m) {
                       &IntegerBitConverter::length_of_bit_field);
     cls.def(mangled("IntegerBitConverter", "get_int").c_str(), &get_bit_field, py::arg("bytes"),
             py::arg("offset"));
-    // Both names are published: get_int is the one callers use, get_method the one it forwards
-    // to, and either does the whole extraction.
+    // Callers may reach either mangled name: get_int is the one they use, get_method the one it
+    // forwards to, and either does the whole extraction.
     cls.def(mangled("IntegerBitConverter", "get_method").c_str(), &get_bit_field, py::arg("bytes"),
             py::arg("offset"));
 }

@@ -226,7 +226,7 @@ void define_reader(py::module_& m, ReaderClass& cls) {
     cls.def_property_readonly(
         reader_member("origin_of_local_position").c_str(),
         [](const QepFileReaderHandle& r) { return r.core.origin_of_local_position(); });
-    // "decompressd" is the field's published name, misspelt as callers reach it: kept so.
+    // Misspelt "decompressd" in the name that callers reach (its mangled name): kept so.
     cls.def_property_readonly(
         reader_member("after_decompressd_position").c_str(),
         [](const QepFileReaderHandle& r) { return r.core.after_decompressed_position(); });
