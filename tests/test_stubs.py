@@ -26,9 +26,6 @@ PACKAGE = Path(vesk_data_access.__file__).parent
 STUBBED = ["access", "qual", "quan", "common", "exception", "zstd"]
 SAMPLE = Path(__file__).parent.parent / "examples" / "sample.vesk"
 SIGNATURE = re.compile(r"^(?P<name>\w*)\((?P<params>.*)\) -> (?P<result>.+)$")
-# Python 3.11's stubs name the buffer protocol _typeshed.ReadableBuffer; Python names it
-# collections.abc.Buffer from 3.12 on.
-SAME_TYPE = {"_typeshed.ReadableBuffer": "collections.abc.Buffer"}
 
 
 # ---------------------------------------------------------------- reading the stubs
@@ -54,7 +51,7 @@ class TypeText:
         full = self.names.get(head, head) + ("." + rest if rest else "")
         if full == "typing.Self":
             return self.self_type
-        return SAME_TYPE.get(full, full)
+        return full
 
     def __call__(self, node):
         if isinstance(node, ast.BinOp) and isinstance(node.op, ast.BitOr):
@@ -177,6 +174,46 @@ def test_pybind11_signatures_agree_with_the_stubs():
         assert (params, result) == (stub_params, stub_result), path
         compared += 1
     assert compared > 100
+
+
+def type_names(node):
+    """The dotted names that a type expression uses."""
+    if isinstance(node, (ast.Name, ast.Attribute)):
+        return {dotted(node)}
+    if isinstance(node, ast.Subscript):
+        inner = node.slice.elts if isinstance(node.slice, ast.Tuple) else [node.slice]
+        return type_names(node.value).union(*map(type_names, inner))
+    if isinstance(node, ast.BinOp):
+        return type_names(node.left) | type_names(node.right)
+    return set()  # None
+
+
+def known_type(name):
+    """Whether this Python knows the type name: a built-in, an attribute of a module it can
+    import, or a name of _typeshed, the module that exists for type checkers alone."""
+    module, _, attr = name.rpartition(".")
+    if module == "_typeshed":
+        mypy = pytest.importorskip("mypy")
+        names = (Path(mypy.__file__).parent / "typeshed/stdlib/_typeshed/__init__.pyi").read_text()
+        return re.search(rf"^{attr}\b", names, re.M) is not None
+    if not module:
+        return hasattr(builtins, name)
+    try:
+        return hasattr(importlib.import_module(module), attr)
+    except ImportError:
+        return False
+
+
+def test_pybind11_signatures_name_types_this_python_knows():
+    unknown = []
+    for path, _, function in stubbed_members():
+        runtime = runtime_signature(function)
+        if runtime is not None:
+            params, result = runtime
+            for text in [annotation for _, annotation, _ in params] + [result]:
+                unknown += [(path, name) for name in type_names(ast.parse(text, mode="eval").body)
+                            if not known_type(name)]
+    assert unknown == []
 
 
 # ---------------------------------------------------------------- the stubs' types and real values
