@@ -9,7 +9,9 @@ import ast
 import builtins
 import datetime
 import importlib
+import importlib.util
 import inspect
+import pkgutil
 import re
 import subprocess
 import sys
@@ -24,7 +26,8 @@ from vesk_writer import values as v
 
 PACKAGE = Path(vesk_data_access.__file__).parent
 STUBBED = ["access", "qual", "quan", "common", "exception", "zstd"]
-SAMPLE = Path(__file__).parent.parent / "examples" / "sample.vesk"
+TOP = Path(__file__).resolve().parent.parent
+SAMPLE = TOP / "examples" / "sample.vesk"
 SIGNATURE = re.compile(r"^(?P<name>\w*)\((?P<params>.*)\) -> (?P<result>.+)$")
 
 
@@ -376,11 +379,44 @@ with VeskFile("run.vesk") as f:
     ("m.get_quan_analysis(0).", {"chromatogram_points", "q1", "quan_analysis_type"}),
 ])
 def test_an_editor_completes_through_the_api(expression, expected):
+    assert expected <= {c.name for c in completions(expression)}
+
+
+def completions(expression):
+    """What an editor (jedi) offers after `expression` at the end of USAGE."""
     jedi = pytest.importorskip("jedi")
-    source = USAGE + "    " + expression
     project = jedi.Project(path=str(PACKAGE.parent), sys_path=[str(PACKAGE.parent)])
-    completions = jedi.Script(source, project=project).complete()
-    assert expected <= {c.name for c in completions}
+    return jedi.Script(USAGE + "    " + expression, project=project).complete()
+
+
+def stub_docs():
+    """scripts/stub_docs.py, which writes the help texts into the stubs, as a module."""
+    spec = importlib.util.spec_from_file_location("stub_docs", TOP / "scripts" / "stub_docs.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def test_the_stubs_carry_the_help_texts():
+    docs = stub_docs()
+    for module in docs.MODULES:
+        stub = docs.STUBS / f"{module}.pyi"
+        assert docs.written(module) == stub.read_text(), (
+            f"{stub} differs from the help texts: run scripts/stub_docs.py")
+
+
+@pytest.mark.parametrize("expression, name, owner", [
+    ("f.", "get_measurement", "access.VeskFile"),
+    ("m.", "sample_name", "access.Measurement"),
+    ("q.get_spectrum(0).", "get_spectrum_points", "qual.Spectrum"),
+    ("xic[0].", "base_x_value", "common.SpectrumBasedChromatogramPoint"),
+])
+def test_an_editor_shows_the_descriptions(expression, name, owner):
+    docs = stub_docs()
+    cls = pkgutil.resolve_name(f"vesk_data_access.{owner}")
+    description = docs.help_text(docs.runtime_member(cls, name))
+    offered = next(c for c in completions(expression) if c.name == name)
+    assert description and description in offered.docstring()
 
 
 def test_a_type_checker_knows_the_results(tmp_path):
