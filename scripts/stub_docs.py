@@ -102,23 +102,26 @@ class Writer:
             at = self.line_starts[header_line if header_line else first.lineno - 1]
             self.edits.append((at, at, f"{indent}{text}\n"))
 
+    def header_line(self, node) -> int:
+        """The last line of a class's or function's header: the line of the colon that ends
+        it, the first one after its bases or its signature."""
+        if isinstance(node, ast.ClassDef):
+            parts = [*node.bases, *node.keywords]
+        else:
+            args = node.args
+            parts = [*args.posonlyargs, *args.args, *args.kwonlyargs, *args.defaults,
+                     *filter(None, [args.vararg, args.kwarg, node.returns])]
+        after = max([(node.lineno, node.col_offset),
+                     *((p.end_lineno, p.end_col_offset) for p in parts)])
+        colon = self.source.index(":", self.offset(*after))
+        return self.source.count("\n", 0, colon) + 1
+
+
     def result(self) -> str:
         text = self.source
         for start, end, new in sorted(self.edits, reverse=True):
             text = text[:start] + new + text[end:]
         return text
-
-
-def header_line(node) -> int:
-    """The last line of a class's or function's header: where its signature or bases end."""
-    parts = []
-    if isinstance(node, ast.ClassDef):
-        parts = [*node.bases, *node.keywords]
-    else:
-        args = node.args
-        parts = [*args.posonlyargs, *args.args, *args.kwonlyargs, *args.defaults,
-                 *filter(None, [args.vararg, args.kwarg, node.returns])]
-    return max([node.lineno, *(p.end_lineno for p in parts)])
 
 
 def is_setter(node) -> bool:
@@ -140,7 +143,7 @@ def written(module_name: str) -> str:
             owner = getattr(runtime, node.name, None)
             if owner is None:  # a name of the stubs' own, such as the metaclass
                 continue
-            writer.give(node, help_text(owner), header_line(node))
+            writer.give(node, help_text(owner), writer.header_line(node))
             members = [(item, runtime_member(owner, item.name)) for item in node.body
                        if isinstance(item, ast.FunctionDef) and not is_setter(item)]
         elif isinstance(node, ast.FunctionDef):
@@ -148,7 +151,7 @@ def written(module_name: str) -> str:
         else:
             continue
         for item, value in members:
-            writer.give(item, help_text(value), header_line(item))
+            writer.give(item, help_text(value), writer.header_line(item))
     return writer.result()
 
 
