@@ -3,10 +3,13 @@ outcome of each call. Also the worker of the damaged-file stress test:
 
     /usr/bin/python3 tests/public_walk.py FILE...
 
-prints one line per file: "<file> ok <class>:<count>,..." (the documented exceptions met, each
-class by its module and name, a built-in one by its name alone) when every call returned a
-value or raised one of them, else "<file> FAIL <what>". Before each file it prints
-"<file> start", so that a parent can tell which file a crash or hang happened on.
+prints one line per file: "<file> ok <call>=<class>:<count>,..." (the documented exceptions
+met: each by the public object whose help() describes the call that raised it, such as
+"vesk_data_access.qual.Spectrum.get_spectrum_points" or, for opening a file,
+"vesk_data_access.access.VeskFile", and by its class, with its module, a built-in one by its
+name alone) when every call returned a value or raised one of them, else "<file> FAIL <what>".
+Before each file it prints "<file> start", so that a parent can tell which file a crash or hang
+happened on.
 """
 
 from __future__ import annotations
@@ -27,7 +30,7 @@ BUILTIN_TEXTS = {"Index out of range", "No profile spectrum",
                  "No spectrum has retention time information."}
 
 SPECTRA_PER_ANALYSIS = 40
-# The documented exceptions met in the current file, by class name.
+# The documented exceptions met in the current file, by (described call, class name).
 raised: collections.Counter = collections.Counter()
 
 
@@ -36,6 +39,15 @@ def class_name(cls: type) -> str:
     if cls.__module__ == "builtins":
         return cls.__qualname__
     return f"{cls.__module__}.{cls.__qualname__}"
+
+
+def described_call(call) -> str:
+    """The public object whose help() describes `call`: the class itself for a class, the
+    method of the class that defines it for a bound method."""
+    if isinstance(call, type):
+        return f"{call.__module__}.{call.__qualname__}"
+    owner = next(c for c in type(call.__self__).__mro__ if call.__name__ in vars(c))
+    return f"{owner.__module__}.{owner.__qualname__}.{call.__name__}"
 
 
 class Failure(Exception):
@@ -49,11 +61,11 @@ def attempt(call, *args):
     except MemoryError as e:  # a subclass of Exception: test it before the documented ones
         raise Failure(f"MemoryError in {getattr(call, '__name__', call)}") from e
     except DOCUMENTED as e:
-        raised[class_name(type(e))] += 1
+        raised[described_call(call), class_name(type(e))] += 1
         return None
     except Exception as e:  # noqa: BLE001 - the built-in Exception with its documented texts
         if type(e) is Exception and e.args and e.args[0] in BUILTIN_TEXTS:
-            raised["Exception"] += 1
+            raised[described_call(call), "Exception"] += 1
             return None
         raise Failure(f"{type(e).__name__}: {e} in {getattr(call, '__name__', call)}") from e
 
@@ -67,7 +79,7 @@ def walk_qual(q) -> None:
         s = q.get_spectrum(i)
         attempt(s.get_spectrum_points)
         attempt(s.get_profile_spectrum_points)
-        attempt(str, s)
+        attempt(s.__str__)
         s.retention_time, s.spectrum_type, s.supplemental_properties, s.acquisition_condition
     for c in conditions[:4]:
         attempt(q.get_tic, c)
@@ -76,6 +88,7 @@ def walk_qual(q) -> None:
         options = [ChromatogramFilterOption(c, ValueRange(100.0, 100.02)),
                    ChromatogramFilterOption(c, ValueRange(0.0, 1e9), ValueRange(0.5, 3.0))]
         attempt(q.get_multiple_xic, options)
+        attempt(q.get_xic, options[0])
 
 
 def walk_dad(d) -> None:
@@ -83,6 +96,7 @@ def walk_dad(d) -> None:
     for i in range(min(d.get_spectra_count(), SPECTRA_PER_ANALYSIS)):
         s = d.get_spectrum(i)
         attempt(s.get_spectrum_points)
+        attempt(s.__str__)
         s.retention_time
     attempt(d.find_nearest_spectrum, 1.0)
     attempt(d.get_chromatogram, ValueRange(200.0, 300.0))
@@ -131,7 +145,8 @@ def main(paths: list[str]) -> None:
         except Exception as e:  # noqa: BLE001 - a call that must not fail did
             print(path, "FAIL", f"{type(e).__name__}: {e}", flush=True)
             continue
-        print(path, "ok", ",".join(f"{k}:{n}" for k, n in sorted(raised.items())), flush=True)
+        print(path, "ok", ",".join(f"{call}={name}:{n}" for (call, name), n in
+                                   sorted(raised.items())), flush=True)
 
 
 if __name__ == "__main__":

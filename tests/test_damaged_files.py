@@ -12,13 +12,16 @@ VESK_STRESS_FILES sets the number of damaged files (default 3000).
 from __future__ import annotations
 
 import collections
+import inspect
 import os
+import pkgutil
 import random
 import re
 import resource
 import signal
 import subprocess
 import sys
+import typing
 from pathlib import Path
 
 import pytest
@@ -137,10 +140,18 @@ def _run_worker(paths: list[Path]) -> dict[str, str]:
     return outcomes
 
 
+class Stress(typing.NamedTuple):
+    kind_of: dict[str, str]  # path -> kind of damage
+    outcomes: dict[str, str]  # path -> "ok ..." or "FAIL ..."
+    missing: list[str]  # paths without an outcome
+    raised: collections.Counter  # exception class -> count
+    raised_by: collections.Counter  # (described call, exception class) -> count
+
+
 @pytest.fixture(scope="module")
 def stress(tmp_path_factory):
-    """(kind of each damaged file, outcome of each, exception classes raised with their
-    counts) for the damaged copies, walked once for every test of this module."""
+    """The damaged copies walked once for every test of this module: the kind and outcome of
+    each, and the exception classes raised, with their counts, in all and by call."""
     folder = tmp_path_factory.mktemp("damaged")
     kinds = collections.Counter()
     paths, kind_of = [], {}
@@ -153,20 +164,22 @@ def stress(tmp_path_factory):
     outcomes: dict[str, str] = {}
     for start in range(0, len(paths), FILES_PER_WORKER):
         outcomes.update(_run_worker(paths[start:start + FILES_PER_WORKER]))
-    raised = collections.Counter()
+    raised, raised_by = collections.Counter(), collections.Counter()
     for outcome in outcomes.values():
         if outcome.startswith("ok"):
             for item in outcome[3:].split(","):
                 if item:
-                    name, _, n = item.partition(":")
+                    call, _, rest = item.partition("=")
+                    name, _, n = rest.partition(":")
                     raised[name] += int(n)
+                    raised_by[call, name] += int(n)
     print(f"\n{len(paths)} damaged files {dict(kinds)}; exceptions raised {dict(raised)}")
     missing = [p for p in map(str, paths) if p not in outcomes]
-    return kind_of, outcomes, missing, raised
+    return Stress(kind_of, outcomes, missing, raised, raised_by)
 
 
 def test_damaged_files_end_in_values_or_documented_exceptions(stress):
-    kind_of, outcomes, missing, _ = stress
+    kind_of, outcomes, missing, *_ = stress
     failures = {p: o for p, o in outcomes.items() if not o.startswith("ok")}
     assert not missing, missing[:5]
     assert not failures, "\n".join(f"{kind_of[p]} {Path(p).name}: {o}"
@@ -185,11 +198,15 @@ def listed(name: str, classes: list[str]) -> bool:
     return any(name == c or name.endswith("." + c) for c in classes)
 
 
+def readme_classes() -> list[str]:
+    """The classes the Errors section lists: the name that opens each item of it."""
+    return re.findall(r"^- `([\w.]+)`", readme_errors(), re.M)
+
+
 def test_the_readme_lists_every_exception_class_a_damaged_file_raises(stress):
-    *_, raised = stress
+    raised = stress.raised
     errors = readme_errors()
-    # The classes listed: the name that opens each item of the section.
-    classes = re.findall(r"^- `([\w.]+)`", errors, re.M)
+    classes = readme_classes()
     # Those met, and those the walk accepts: the documented classes and the built-in
     # Exception with its texts.
     expected = {*raised, *map(public_walk.class_name, public_walk.DOCUMENTED), "Exception"}
@@ -197,6 +214,30 @@ def test_the_readme_lists_every_exception_class_a_damaged_file_raises(stress):
     assert [name for name in sorted(expected) if not listed(name, classes)] == []
     words = " ".join(errors.split())  # texts may break across lines
     assert [t for t in sorted(public_walk.BUILTIN_TEXTS) if f'"{t}"' not in words] == []
+
+
+def raises_section(obj) -> str:
+    """The Raises section of the help text of `obj`: its indented lines under "Raises:"."""
+    match = re.search(r"^Raises:\n((?:[ \t]+\S.*\n?)+)", inspect.getdoc(obj) or "", re.M)
+    return match[1] if match else ""
+
+
+def named_in_help(call: str, name: str, classes: list[str]) -> bool:
+    """Whether help() of the described call (tests/public_walk.py) names the exception class
+    `name` in its Raises section, by the name the README lists it under."""
+    short = next((c for c in classes if listed(name, [c])), name)
+    section = raises_section(pkgutil.resolve_name(call))
+    return re.search(rf"(?<![\w.]){re.escape(short)}(?!\w)", section) is not None
+
+
+def test_the_help_of_each_call_names_every_exception_class_it_raised(stress):
+    classes = readme_classes()
+    unnamed = {f"{call}: {name}": n for (call, name), n in sorted(stress.raised_by.items())
+               if not named_in_help(call, name, classes)}
+    print(f"\n{sum(unnamed.values())} of {sum(stress.raised_by.values())} exceptions raised "
+          f"of a class the call's help does not name")
+    assert stress.raised_by
+    assert unnamed == {}
 
 
 @pytest.mark.parametrize("name", sorted(samples.seeds()))

@@ -74,6 +74,16 @@ def description(obj):
     return rest.strip() if SIGNATURE.match(first) else doc.strip()
 
 
+def interpreter_texts():
+    """The help texts that the interpreter gives the special methods of any class ("Return
+    repr(self).", "Initialize self.  See help(type(self))..."): they say nothing about ours."""
+    return {description(value) for cls in (object, type, float, list, BaseException)
+            for name, value in vars(cls).items() if name.startswith("__") and callable(value)}
+
+
+INTERPRETER_TEXTS = interpreter_texts() - {""}
+
+
 def test_the_walk_reaches_every_kind_of_object():
     kinds = {type(obj).__name__ for _, obj in OBJECTS}
     assert {"module", "pybind11_type", "type", "EnumType", "property",
@@ -85,6 +95,7 @@ def test_the_walk_reaches_every_kind_of_object():
 @pytest.mark.parametrize("path, obj", OBJECTS, ids=[p for p, _ in OBJECTS])
 def test_every_public_object_is_described(path, obj):
     assert description(obj), f"{path} has no description"
+    assert description(obj) not in INTERPRETER_TEXTS, f"{path} has the interpreter's text"
     if isinstance(obj, type) and issubclass(obj, enum.Enum):
         assert obj.__doc__ != enum.Enum.__doc__
 

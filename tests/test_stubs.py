@@ -9,7 +9,9 @@ import ast
 import builtins
 import datetime
 import importlib
+import importlib.util
 import inspect
+import pkgutil
 import re
 import subprocess
 import sys
@@ -24,11 +26,9 @@ from vesk_writer import values as v
 
 PACKAGE = Path(vesk_data_access.__file__).parent
 STUBBED = ["access", "qual", "quan", "common", "exception", "zstd"]
-SAMPLE = Path(__file__).parent.parent / "examples" / "sample.vesk"
+TOP = Path(__file__).resolve().parent.parent
+SAMPLE = TOP / "examples" / "sample.vesk"
 SIGNATURE = re.compile(r"^(?P<name>\w*)\((?P<params>.*)\) -> (?P<result>.+)$")
-# Python 3.11's stubs name the buffer protocol _typeshed.ReadableBuffer; Python names it
-# collections.abc.Buffer from 3.12 on.
-SAME_TYPE = {"_typeshed.ReadableBuffer": "collections.abc.Buffer"}
 
 
 # ---------------------------------------------------------------- reading the stubs
@@ -54,7 +54,7 @@ class TypeText:
         full = self.names.get(head, head) + ("." + rest if rest else "")
         if full == "typing.Self":
             return self.self_type
-        return SAME_TYPE.get(full, full)
+        return full
 
     def __call__(self, node):
         if isinstance(node, ast.BinOp) and isinstance(node.op, ast.BitOr):
@@ -177,6 +177,46 @@ def test_pybind11_signatures_agree_with_the_stubs():
         assert (params, result) == (stub_params, stub_result), path
         compared += 1
     assert compared > 100
+
+
+def type_names(node):
+    """The dotted names that a type expression uses."""
+    if isinstance(node, (ast.Name, ast.Attribute)):
+        return {dotted(node)}
+    if isinstance(node, ast.Subscript):
+        inner = node.slice.elts if isinstance(node.slice, ast.Tuple) else [node.slice]
+        return type_names(node.value).union(*map(type_names, inner))
+    if isinstance(node, ast.BinOp):
+        return type_names(node.left) | type_names(node.right)
+    return set()  # None
+
+
+def known_type(name):
+    """Whether this Python knows the type name: a built-in, an attribute of a module it can
+    import, or a name of _typeshed, the module that exists for type checkers alone."""
+    module, _, attr = name.rpartition(".")
+    if module == "_typeshed":
+        mypy = pytest.importorskip("mypy")
+        names = (Path(mypy.__file__).parent / "typeshed/stdlib/_typeshed/__init__.pyi").read_text()
+        return re.search(rf"^{attr}\b", names, re.M) is not None
+    if not module:
+        return hasattr(builtins, name)
+    try:
+        return hasattr(importlib.import_module(module), attr)
+    except ImportError:
+        return False
+
+
+def test_pybind11_signatures_name_types_this_python_knows():
+    unknown = []
+    for path, _, function in stubbed_members():
+        runtime = runtime_signature(function)
+        if runtime is not None:
+            params, result = runtime
+            for text in [annotation for _, annotation, _ in params] + [result]:
+                unknown += [(path, name) for name in type_names(ast.parse(text, mode="eval").body)
+                            if not known_type(name)]
+    assert unknown == []
 
 
 # ---------------------------------------------------------------- the stubs' types and real values
@@ -339,11 +379,44 @@ with VeskFile("run.vesk") as f:
     ("m.get_quan_analysis(0).", {"chromatogram_points", "q1", "quan_analysis_type"}),
 ])
 def test_an_editor_completes_through_the_api(expression, expected):
+    assert expected <= {c.name for c in completions(expression)}
+
+
+def completions(expression):
+    """What an editor (jedi) offers after `expression` at the end of USAGE."""
     jedi = pytest.importorskip("jedi")
-    source = USAGE + "    " + expression
     project = jedi.Project(path=str(PACKAGE.parent), sys_path=[str(PACKAGE.parent)])
-    completions = jedi.Script(source, project=project).complete()
-    assert expected <= {c.name for c in completions}
+    return jedi.Script(USAGE + "    " + expression, project=project).complete()
+
+
+def stub_docs():
+    """scripts/stub_docs.py, which writes the help texts into the stubs, as a module."""
+    spec = importlib.util.spec_from_file_location("stub_docs", TOP / "scripts" / "stub_docs.py")
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def test_the_stubs_carry_the_help_texts():
+    docs = stub_docs()
+    for module in docs.MODULES:
+        stub = docs.STUBS / f"{module}.pyi"
+        assert docs.written(module) == stub.read_text(), (
+            f"{stub} differs from the help texts: run scripts/stub_docs.py")
+
+
+@pytest.mark.parametrize("expression, name, owner", [
+    ("f.", "get_measurement", "access.VeskFile"),
+    ("m.", "sample_name", "access.Measurement"),
+    ("q.get_spectrum(0).", "get_spectrum_points", "qual.Spectrum"),
+    ("xic[0].", "base_x_value", "common.SpectrumBasedChromatogramPoint"),
+])
+def test_an_editor_shows_the_descriptions(expression, name, owner):
+    docs = stub_docs()
+    cls = pkgutil.resolve_name(f"vesk_data_access.{owner}")
+    description = docs.help_text(docs.runtime_member(cls, name))
+    offered = next(c for c in completions(expression) if c.name == name)
+    assert description and description in offered.docstring()
 
 
 def test_a_type_checker_knows_the_results(tmp_path):

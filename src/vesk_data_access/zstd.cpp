@@ -12,7 +12,8 @@ namespace py = pybind11;
 namespace {
 
 // A frame argument: any object with the buffer protocol, as pybind11 takes it, shown by the
-// name Python gives that protocol.
+// name the type stubs give that protocol on every Python the package supports
+// (collections.abc.Buffer exists from Python 3.12 on only).
 class FrameBuffer : public py::buffer {
   public:
     using py::buffer::buffer;
@@ -22,7 +23,7 @@ class FrameBuffer : public py::buffer {
 
 template <>
 struct pybind11::detail::handle_type_name<FrameBuffer> {
-    static constexpr auto name = const_name("collections.abc.Buffer");
+    static constexpr auto name = const_name("_typeshed.ReadableBuffer");
 };
 
 PYBIND11_MODULE(zstd, m) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "analysis/function_index_block.hpp"
+#include "bindings/damaged_file_doc.hpp"
 #include "bindings/description_fields.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/py_objects.hpp"
@@ -106,7 +107,6 @@ struct AnalysisKindDoc {
     const char* one;    // "qualitative analysis"
     const char* many;   // "qualitative analyses (mass spectra)"
     const char* reads;  // what making one reads
-    const char* data;   // what a damaged file has damaged
 };
 
 // One kind of analysis: its count and its getter, which hands the index-th function of the
@@ -119,18 +119,15 @@ void def_analysis_kind(HandleClass<MeasurementHandle>& cls, const char* kind,
     const std::string count_name = std::string("get_") + kind + "_analysis_count";
     const std::string getter_name = std::string("get_") + kind + "_analysis";
     const std::string count_doc = std::string("The number of ") + doc.many + ".";
-    const std::string getter_doc = std::string("The index-th ") + doc.one +
-                                   ", read anew on every call.\n\n" + doc.reads +
-                                   "\n\nArgs:\n    index: 0 to " + count_name +
-                                   "() - 1, as an int or anything\n        operator.index() takes; "
-                                   "negative indices are refused.\n\n"
-                                   "Raises:\n"
-                                   "    Exception: \"Index out of range\".\n"
-                                   "    TypeError: index has no integer value.\n"
-                                   "    VeskException: " +
-                                   doc.data +
-                                   " is damaged.\n"
-                                   "    ValueError: the file is closed.";
+    const std::string getter_doc = with_damaged_file_raises(
+        std::string("The index-th ") + doc.one + ", read anew on every call.\n\n" + doc.reads +
+        "\n\nArgs:\n    index: 0 to " + count_name +
+        "() - 1, as an int or anything\n        operator.index() takes; "
+        "negative indices are refused.\n\n"
+        "Raises:\n"
+        "    Exception: \"Index out of range\".\n"
+        "    TypeError: index has no integer value.\n"
+        "    ValueError: the file is closed.");
     cls.def(
         count_name.c_str(), [list](MeasurementHandle& s) { return length(s.*list); },
         count_doc.c_str());
@@ -163,16 +160,14 @@ closed; the analysis getters read the file.)doc";
 
 constexpr AnalysisKindDoc kQualDoc = {
     "qualitative analysis", "qualitative analyses (mass spectra)",
-    "Reads the function's spectrum index block and builds its acquisition conditions.",
-    "the function's data"};
+    "Reads the function's spectrum index block and builds its acquisition conditions."};
 constexpr AnalysisKindDoc kDadDoc = {"DAD analysis", "DAD analyses (diode-array spectra)",
-                                     "Reads the function's spectrum index block.",
-                                     "the function's data"};
-constexpr AnalysisKindDoc kQuanDoc = {
-    "quantitative analysis", "quantitative analyses (SRM and SIM chromatograms)",
-    "Decodes the function's stored chromatogram.", "the chromatogram"};
+                                     "Reads the function's spectrum index block."};
+constexpr AnalysisKindDoc kQuanDoc = {"quantitative analysis",
+                                      "quantitative analyses (SRM and SIM chromatograms)",
+                                      "Decodes the function's stored chromatogram."};
 constexpr AnalysisKindDoc kAnalogDoc = {"analog analysis", "analog analyses (detector traces)",
-                                        "Decodes the function's stored trace.", "the trace"};
+                                        "Decodes the function's stored trace."};
 
 constexpr const char* kMeasurementText =
     "The text form: \"[Sample Name] S1, [Sample ID] 42, [#Qual] 2, [#Quan] 1, [#DAD] 1,\n"

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "bindings/damaged_file_doc.hpp"
 #include "bindings/error_translation.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/jump_table_reading.hpp"
@@ -160,11 +161,11 @@ Args:
     file_path: the path of the file, as open() takes it.
 
 Raises:
-    VeskException: "File not found: " and the path when nothing exists there; a fixed
-        message naming what could not be read for a file that is no Vesk file or is
-        damaged ("Vesk header is not correct", "File is corrupted", ...).
+    VeskException: "File not found: " and the path when nothing exists there; "Vesk
+        header is not correct" for a file that is no Vesk file.
     VeskVersionException: the file's format is newer than this library reads.
-    OSError: the path exists but cannot be opened (a directory, no permission).)doc";
+    OSError: the path exists but cannot be opened (a directory, no permission).
+    TypeError: file_path is no str, bytes or os.PathLike.)doc";
 
 constexpr const char* kGetMeasurementDoc = R"doc(The index-th measurement, read anew on every call.
 
@@ -176,7 +177,7 @@ Args:
         takes; negative indices are refused.
 
 Raises:
-    VeskException: "Index out of range"; or the block is damaged.
+    VeskException: "Index out of range".
     TypeError: index has no integer value.
     ValueError: the file is closed.)doc";
 
@@ -188,8 +189,8 @@ constexpr const char* kExitDoc =
 
 // The signature line comes first: VeskFile(file_path: ...).
 py::class_<VeskFileHandle> declare_vesk_file(py::module_& m) {
-    const std::string doc =
-        std::string("VeskFile(file_path: ") + kPathTypes + ")\n\n" + kVeskFileDoc;
+    const std::string doc = std::string("VeskFile(file_path: ") + kPathTypes + ")\n\n" +
+                            with_damaged_file_raises(kVeskFileDoc);
     return {m, kVeskFile, doc.c_str()};
 }
 
@@ -276,7 +277,7 @@ void define_vesk_file(py::class_<VeskFileHandle>& cls) {
                 s.table().measurement_index_list.ptr(), static_cast<Py_ssize_t>(*position)));
             return create_measurement(std::move(measurement_index), index.value);
         },
-        py::arg("index"), kGetMeasurementDoc);
+        py::arg("index"), with_damaged_file_raises(kGetMeasurementDoc).c_str());
     def_private_field(cls, kVeskFile, "file_path", [](H& s) { return s.path(); });
     def_private_field(cls, kVeskFile, "reader", [](H& s) {
         return assigned_or_missing(s.reader, kVeskFile, mangled(kVeskFile, "reader"));

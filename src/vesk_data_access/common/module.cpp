@@ -6,6 +6,8 @@
 // folder; this one adds the enumerations, the types and the capsule to the module.
 #include <Python.h>
 
+#include <span>
+
 #include "bindings/common_capi.hpp"
 #include "bindings/enum_class.hpp"
 #include "bindings/module_building.hpp"
@@ -89,8 +91,46 @@ PyModuleDef common_module = {
     nullptr,
 };
 
-bool add_type(PyObject* module, const char* name, PyTypeObject* type) {
-    return PyType_Ready(type) == 0 && add_to_module(module, name, Py_NewRef(type));
+// One special method of a ready type with its own text. A slot's descriptor is made again
+// from a copy of the interpreter's entry for it: the same wrapped function, wrapper and name,
+// so that calls, and the slots of subclasses (which the interpreter fills from the entry it
+// finds), stay exactly as they were. __new__ is the interpreter's function, bound to the type,
+// made again with the text.
+bool describe_slot(PyTypeObject* type, vt::SlotText& text) {
+    PyObject* current = PyDict_GetItemString(type->tp_dict, text.name());  // borrowed
+    PyObject* described = nullptr;
+    if (current != nullptr && Py_IS_TYPE(current, &PyWrapperDescr_Type)) {
+        auto* slot = reinterpret_cast<PyWrapperDescrObject*>(current);
+        text.slot_entry() = *slot->d_base;
+        text.slot_entry().doc = text.doc();
+        described = PyDescr_NewWrapper(type, &text.slot_entry(), slot->d_wrapped);
+    } else if (current != nullptr && PyCFunction_Check(current) != 0) {
+        text.method_entry() = {text.name(), PyCFunction_GET_FUNCTION(current),
+                               PyCFunction_GET_FLAGS(current), text.doc()};
+        described = PyCFunction_NewEx(&text.method_entry(), PyCFunction_GET_SELF(current), nullptr);
+    } else {
+        PyErr_Format(PyExc_SystemError, "%s.%s is no special method of the interpreter",
+                     type->tp_name, text.name());
+        return false;
+    }
+    const bool ok =
+        described != nullptr && PyDict_SetItemString(type->tp_dict, text.name(), described) == 0;
+    Py_XDECREF(described);
+    return ok;
+}
+
+bool add_type(PyObject* module, const char* name, PyTypeObject* type,
+              std::span<vt::SlotText> texts) {
+    if (PyType_Ready(type) != 0) {
+        return false;
+    }
+    for (vt::SlotText& text : texts) {
+        if (!describe_slot(type, text)) {
+            return false;
+        }
+    }
+    PyType_Modified(type);
+    return add_to_module(module, name, Py_NewRef(type));
 }
 
 }  // namespace
@@ -102,10 +142,13 @@ PyMODINIT_FUNC PyInit_common() {
     }
     bool ok = vesk::bindings::add_enum_classes(module, true, vesk::format::kPublicEnums) &&
               add_enum_docs(module);
-    ok = ok && add_type(module, "ValueRange", &vt::value_range_type) &&
-         add_type(module, "SpectrumPoint", &vt::spectrum_point_type) &&
-         add_type(module, "SpectrumBasedChromatogramPoint", &vt::spectrum_based_point_type) &&
-         add_type(module, "ChromatogramPoint", &vt::chromatogram_point_type) &&
+    ok = ok && add_type(module, "ValueRange", &vt::value_range_type, vt::value_range_slot_texts) &&
+         add_type(module, "SpectrumPoint", &vt::spectrum_point_type,
+                  vt::spectrum_point_slot_texts) &&
+         add_type(module, "SpectrumBasedChromatogramPoint", &vt::spectrum_based_point_type,
+                  vt::spectrum_based_point_slot_texts) &&
+         add_type(module, "ChromatogramPoint", &vt::chromatogram_point_type,
+                  vt::chromatogram_point_slot_texts) &&
          add_to_module(module, "_C_API",
                        PyCapsule_New(const_cast<vesk::bindings::CommonApi*>(&common_api_table),
                                      vesk::bindings::kCommonCapsuleName, nullptr));

@@ -4,6 +4,7 @@
 #include <structmember.h>
 
 #include <cstddef>
+#include <span>
 
 #include "format/points.hpp"
 #include "vesk_data_access/common/value_types.hpp"
@@ -109,7 +110,42 @@ PyObject* new_point(PyTypeObject* type, double x, double intensity) {
     return reinterpret_cast<PyObject*>(point);
 }
 
+SlotText spectrum_point_texts[] = {
+    {"__new__",
+     "__new__($type, *args, **kwargs)\n--\n\n"
+     "A new SpectrumPoint of class type, both values 0.0 until __init__ sets them."},
+    {"__init__",
+     "__init__($self, /, x, intensity)\n--\n\n"
+     "Sets x and intensity; see help(SpectrumPoint)."},
+    {"__repr__",
+     "__repr__($self, /)\n--\n\n"
+     "The text form: x, \", \" and intensity, as str() writes floats: \"445.12, 1000.0\"."},
+    {"__str__",
+     "__str__($self, /)\n--\n\n"
+     "The text form: x, \", \" and intensity, as str() writes floats: \"445.12, 1000.0\"."},
+};
+
+SlotText chromatogram_point_texts[] = {
+    {"__new__",
+     "__new__($type, *args, **kwargs)\n--\n\n"
+     "A new ChromatogramPoint of class type, both values 0.0 until __init__ sets them."},
+    {"__init__",
+     "__init__($self, /, retention_time, intensity)\n--\n\n"
+     "Sets retention_time and intensity; see help(ChromatogramPoint)."},
+    {"__repr__",
+     "__repr__($self, /)\n--\n\n"
+     "The text form: retention_time, \", \" and intensity, as str() writes floats:\n"
+     "\"1.5, 2000.0\"."},
+    {"__str__",
+     "__str__($self, /)\n--\n\n"
+     "The text form: retention_time, \", \" and intensity, as str() writes floats:\n"
+     "\"1.5, 2000.0\"."},
+};
+
 }  // namespace
+
+std::span<SlotText> spectrum_point_slot_texts{spectrum_point_texts};
+std::span<SlotText> chromatogram_point_slot_texts{chromatogram_point_texts};
 
 // The slots not named below stay empty (PyType_Ready fills them from object).
 #pragma GCC diagnostic push
@@ -128,8 +164,12 @@ PyTypeObject spectrum_point_type = {
         "spectrum, and the intensity.\n\n"
         "Read-only; points compare by identity. The text form is \"445.12, 1000.0\".\n\n"
         "Args:\n"
-        "    x: anything float() takes.\n"
-        "    intensity: anything float() takes.",
+        "    x: a float, an int, or an object with __float__ or __index__ (such as a numpy\n"
+        "        number or a Decimal); a str is refused.\n"
+        "    intensity: likewise.\n\n"
+        "Raises:\n"
+        "    TypeError: a value is no number (a str, None).\n"
+        "    OverflowError: an int too large for a float.",
     .tp_methods = point_methods,
     .tp_members = spectrum_point_members,
     .tp_getset = spectrum_point_getset,
@@ -149,8 +189,12 @@ PyTypeObject chromatogram_point_type = {
         "One point of a stored chromatogram: the retention time (minutes) and the intensity.\n\n"
         "Read-only; points compare by identity. The text form is \"1.5, 2000.0\".\n\n"
         "Args:\n"
-        "    retention_time: anything float() takes.\n"
-        "    intensity: anything float() takes.",
+        "    retention_time: a float, an int, or an object with __float__ or __index__ (such\n"
+        "        as a numpy number or a Decimal); a str is refused.\n"
+        "    intensity: likewise.\n\n"
+        "Raises:\n"
+        "    TypeError: a value is no number (a str, None).\n"
+        "    OverflowError: an int too large for a float.",
     .tp_methods = point_methods,
     .tp_members = chromatogram_point_members,
     .tp_getset = chromatogram_point_getset,

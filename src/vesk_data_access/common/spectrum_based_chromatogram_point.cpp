@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "bindings/convert.hpp"
 #include "format/points.hpp"
@@ -106,7 +107,29 @@ PyMemberDef spectrum_based_point_members[] = {
     {nullptr, 0, 0, 0, nullptr},
 };
 
+SlotText spectrum_based_point_texts[] = {
+    {"__new__",
+     "__new__($type, *args, **kwargs)\n--\n\n"
+     "A new SpectrumBasedChromatogramPoint of class type, its values 0 until __init__ sets\n"
+     "them."},
+    {"__init__",
+     "__init__($self, /, spectrum_index, retention_time, intensity, base_x)\n--\n\n"
+     "Sets the four values; see help(SpectrumBasedChromatogramPoint)."},
+    {"__repr__",
+     "__repr__($self, /)\n--\n\n"
+     "The text form: \"[\", spectrum_index, \"] \", retention_time, \", \", intensity,\n"
+     "\", [Base X] \" and base_x_value, as str() writes them: \"[12] 3.5, 1000.0, [Base X]\n"
+     "445.12\"."},
+    {"__str__",
+     "__str__($self, /)\n--\n\n"
+     "The text form: \"[\", spectrum_index, \"] \", retention_time, \", \", intensity,\n"
+     "\", [Base X] \" and base_x_value, as str() writes them: \"[12] 3.5, 1000.0, [Base X]\n"
+     "445.12\"."},
+};
+
 }  // namespace
+
+std::span<SlotText> spectrum_based_point_slot_texts{spectrum_based_point_texts};
 
 // The slots not named below stay empty (PyType_Ready fills them from object).
 #pragma GCC diagnostic push
@@ -127,13 +150,17 @@ PyTypeObject spectrum_based_point_type = {
         "and an x that the chromatogram reports with it (base_x_value: see there). Read-only;\n"
         "points compare by identity. The text form is \"[12] 3.5, 1000.0, [Base X] 445.12\".\n\n"
         "Args:\n"
-        "    spectrum_index: an int of 32 bits, or what int() takes (a float is truncated).\n"
-        "    retention_time: anything float() takes.\n"
-        "    intensity: anything float() takes.\n"
-        "    base_x: anything float() takes.\n\n"
+        "    spectrum_index: an int of 32 bits, or an object with __int__ or __index__: a float\n"
+        "        or a Decimal is truncated toward zero; a str is refused.\n"
+        "    retention_time: a float, an int, or an object with __float__ or __index__ (such\n"
+        "        as a numpy number or a Decimal); a str is refused.\n"
+        "    intensity: likewise.\n"
+        "    base_x: likewise.\n\n"
         "Raises:\n"
-        "    TypeError: a value is no number.\n"
-        "    OverflowError: spectrum_index beyond 32 bits, or an int too large for a float.",
+        "    TypeError: a value is no number (a str, None).\n"
+        "    ValueError: spectrum_index is a NaN float.\n"
+        "    OverflowError: spectrum_index beyond 32 bits or infinite, or an int too large for\n"
+        "        a float.",
     .tp_methods = spectrum_based_point_methods,
     .tp_members = spectrum_based_point_members,
     .tp_getset = spectrum_based_point_getset,

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <span>
 
 #include "bindings/convert.hpp"
 #include "bindings/hash_fold.hpp"
@@ -169,7 +170,41 @@ PyMemberDef value_range_members[] = {
     {nullptr, 0, 0, 0, nullptr},
 };
 
+SlotText value_range_texts[] = {
+    {"__new__",
+     "__new__($type, *args, **kwargs)\n--\n\n"
+     "A new ValueRange of class type, both bounds 0.0 until __init__ sets them."},
+    {"__init__",
+     "__init__($self, /, value1, value2)\n--\n\n"
+     "Sets the bounds from value1 and value2, the smaller as min; see help(ValueRange)."},
+    {"__repr__",
+     "__repr__($self, /)\n--\n\n"
+     "The text form: min, \" to \" and max, each with five decimals: \"1.50000 to 2.00000\"."},
+    {"__str__",
+     "__str__($self, /)\n--\n\n"
+     "The text form: min, \" to \" and max, each with five decimals: \"1.50000 to 2.00000\"."},
+    {"__eq__",
+     "__eq__($self, value, /)\n--\n\n"
+     "True when value is a ValueRange (a subclass counts) with equal bounds; False for any\n"
+     "other object, and when a bound is NaN."},
+    {"__ne__", "__ne__($self, value, /)\n--\n\nThe negation of ==."},
+    {"__lt__",
+     "__lt__($self, value, /)\n--\n\n"
+     "Ranges have no order: returns NotImplemented (< between two ranges raises TypeError)."},
+    {"__le__",
+     "__le__($self, value, /)\n--\n\n"
+     "Ranges have no order: returns NotImplemented (<= between two ranges raises TypeError)."},
+    {"__gt__",
+     "__gt__($self, value, /)\n--\n\n"
+     "Ranges have no order: returns NotImplemented (> between two ranges raises TypeError)."},
+    {"__ge__",
+     "__ge__($self, value, /)\n--\n\n"
+     "Ranges have no order: returns NotImplemented (>= between two ranges raises TypeError)."},
+};
+
 }  // namespace
+
+std::span<SlotText> value_range_slot_texts{value_range_texts};
 
 // The slots not named below stay empty (PyType_Ready fills them from object).
 #pragma GCC diagnostic push
@@ -190,10 +225,11 @@ PyTypeObject value_range_type = {
         "The smaller value becomes min (for equal values, or with a NaN, value2 does). Ranges\n"
         "are read-only and compare and hash by value; the text form is \"1.50000 to 2.00000\".\n\n"
         "Args:\n"
-        "    value1: one bound, anything float() takes.\n"
-        "    value2: the other bound, anything float() takes.\n\n"
+        "    value1: one bound: a float, an int, or an object with __float__ or __index__ (such\n"
+        "        as a numpy number or a Decimal); a str is refused.\n"
+        "    value2: the other bound, likewise.\n\n"
         "Raises:\n"
-        "    TypeError: a bound is no number.\n"
+        "    TypeError: a bound is no number (a str, None).\n"
         "    OverflowError: an int too large for a float.",
     .tp_richcompare = value_range_richcompare,
     .tp_methods = value_range_methods,

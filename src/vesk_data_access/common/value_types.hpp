@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <span>
 #include <string>
 
 #include "bindings/convert.hpp"
@@ -71,6 +72,37 @@ T* alloc_object(PyTypeObject* type) {
 
 // Subclassable: equality lets instances of subclasses count.
 inline constexpr unsigned long kTypeFlags = Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE;
+
+// ---- help texts of the special methods ---------------------------------------------------
+
+// A special method's own help text, in the interpreter's form: "__repr__($self, /)\n--\n\n"
+// and the description. PyType_Ready gives every slot a descriptor with the interpreter's
+// generic text ("Return repr(self)."); once the type is ready, describe_slots (module.cpp)
+// makes each named descriptor again from the same entry with this text, which the object keeps
+// for its descriptor's life, the whole process.
+class SlotText {
+  public:
+    constexpr SlotText(const char* name, const char* doc) : name_(name), doc_(doc) {}
+
+    [[nodiscard]] const char* name() const { return name_; }
+    [[nodiscard]] const char* doc() const { return doc_; }
+    // The interpreter's entry of a slot (wrapped function, wrapper, name) with this text.
+    wrapperbase& slot_entry() { return slot_; }
+    // The method that __new__ is: the interpreter's one, with this text.
+    PyMethodDef& method_entry() { return method_; }
+
+  private:
+    const char* name_;
+    const char* doc_;
+    wrapperbase slot_{};
+    PyMethodDef method_{};
+};
+
+// The texts of each type, defined beside it.
+extern std::span<SlotText> value_range_slot_texts;
+extern std::span<SlotText> spectrum_point_slot_texts;
+extern std::span<SlotText> chromatogram_point_slot_texts;
+extern std::span<SlotText> spectrum_based_point_slot_texts;
 
 // ---- text forms --------------------------------------------------------------------------
 

@@ -116,11 +116,11 @@ std::string nearest_doc(const char* summary, const char* condition_arg, const ch
            condition_arg +
            "    retention_time: the target retention time (minutes).\n\n"
            "Raises:\n"
-           "    Exception: \"No spectrum has retention time information.\" when " +
+           "    Exception: \"No spectrum has retention time information.\" when\n"
+           "        " +
            none_of +
-           "\n"
-           "        has a retention time, or none is nearer than the largest float (a NaN or\n"
-           "        infinite target).\n"
+           " has a retention time, or none is nearer\n"
+           "        than the largest float (a NaN or infinite target).\n"
            "    TypeError: retention_time is no number.";
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/dad_chromatograms.hpp"
+#include "bindings/damaged_file_doc.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/py_objects.hpp"
 #include "bindings/qep_file_reader_handle.hpp"
@@ -124,7 +125,6 @@ Raises:
     ZeroDivisionError: a spectrum of two or more points whose first and last
         wavelengths are equal and lie strictly inside the window: the length it covers
         is zero.
-    VeskException: a spectrum is damaged.
     ValueError: the file is closed.)doc";
 
 constexpr const char* kMaxPlotDoc =
@@ -148,7 +148,6 @@ Returns:
 Raises:
     TypeError: wavelength_tolerance is no number, or extract_wavelength_range is no
         ValueRange; before anything is read.
-    VeskException: a spectrum is damaged.
     ValueError: the file is closed.)doc";
 
 }  // namespace
@@ -169,7 +168,7 @@ void define_dad_analysis(py::module_& m) {
                 return va::dad_chromatogram(r, spectra, axis, w);
             });
         },
-        py::arg("extract_wavelength_range"), kDadChromatogramDoc);
+        py::arg("extract_wavelength_range"), with_damaged_file_raises(kDadChromatogramDoc).c_str());
     cls.def(
         "get_max_plot",
         [](const H& s, const RangeArg& range, const FloatArg& tolerance_arg) -> Chromatogram {
@@ -179,7 +178,8 @@ void define_dad_analysis(py::module_& m) {
                 return va::dad_max_plot(r, spectra, axis, w, tolerance);
             });
         },
-        py::arg("extract_wavelength_range"), py::arg("wavelength_tolerance"), kMaxPlotDoc);
+        py::arg("extract_wavelength_range"), py::arg("wavelength_tolerance"),
+        with_damaged_file_raises(kMaxPlotDoc).c_str());
     cls.def(
         "find_nearest_spectrum",
         [](H & s, const FloatArg& retention_time) -> Typed<"vesk_data_access.qual.DADSpectrum"> {

@@ -14,6 +14,7 @@
 #include "analysis/acquisition_condition.hpp"
 #include "analysis/multiple_xic.hpp"
 #include "analysis/qual_chromatograms.hpp"
+#include "bindings/damaged_file_doc.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/py_objects.hpp"
 #include "bindings/qep_file_reader_handle.hpp"
@@ -382,7 +383,6 @@ Raises:
         get_multiple_xic.
     TypeError: a window of the option is no ValueRange (the retention-time one may be
         None).
-    VeskException: a spectrum is damaged.
     ValueError: the file is closed.)doc";
 
 constexpr const char* kMultipleXicDoc =
@@ -405,7 +405,6 @@ Raises:
         not be null", checked in this order before anything is read.
     TypeError: a window of an option is no ValueRange (a retention-time one may be
         None).
-    VeskException: a spectrum is damaged.
     ValueError: the file is closed.)doc";
 
 }  // namespace
@@ -444,7 +443,7 @@ void define_qual_analysis(py::module_& m) {
             one.append(option);
             return py::object(s.multiple_xic(one)[py::int_(0)]);
         },
-        py::arg("chromatogram_filter_option"), kXicDoc);
+        py::arg("chromatogram_filter_option"), with_damaged_file_raises(kXicDoc).c_str());
     cls.def(
         "get_multiple_xic",
         [](H & s, const Typed<"collections.abc.Sequence[vesk_data_access.qual."
@@ -452,7 +451,7 @@ void define_qual_analysis(py::module_& m) {
             -> Typed<"list[list[vesk_data_access.common.SpectrumBasedChromatogramPoint]]"> {
             return s.multiple_xic(options);
         },
-        py::arg("chromatogram_filter_options"), kMultipleXicDoc);
+        py::arg("chromatogram_filter_options"), with_damaged_file_raises(kMultipleXicDoc).c_str());
     cls.def(
         "find_nearest_spectrum",
         [](H & s, const ConditionArg& condition,

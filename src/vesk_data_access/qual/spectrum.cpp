@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bindings/damaged_file_doc.hpp"
 #include "bindings/guard.hpp"
 #include "bindings/py_objects.hpp"
 #include "bindings/qep_file_reader_handle.hpp"
@@ -108,7 +109,9 @@ py::object supplemental_of(const SpectrumBase& s) {
 }
 
 constexpr const char* kPointsText =
-    "The text form: \"[5] 1024 points\"; decodes the points when they are not decoded yet.";
+    "The text form: \"[5] 1024 points\"; decodes the points when they are not decoded yet.\n\n"
+    "Raises:\n"
+    "    ValueError: the points are not decoded yet and the file is closed.";
 constexpr const char* kRetentionTimeDoc =
     "The retention time (minutes), or None when the file stores none.";
 constexpr const char* kSpectrumSupplementalDoc =
@@ -120,9 +123,11 @@ using SpectrumPoints = Typed<"list[vesk_data_access.common.SpectrumPoint]">;
 template <typename Handle>
 void def_text_and_fields(HandleClass<Handle>& cls, const char* name) {
     cls.def(
-        "__str__", [](Handle& self) { return points_text(self); }, kPointsText);
+        "__str__", [](Handle& self) { return points_text(self); },
+        with_damaged_file_raises(kPointsText).c_str());
     cls.def(
-        "__repr__", [](Handle& self) { return points_text(self); }, kPointsText);
+        "__repr__", [](Handle& self) { return points_text(self); },
+        with_damaged_file_raises(kPointsText).c_str());
     def_instance_field(cls, name, "spectrum_index",
                        [](const Handle& s) { return s.spectrum_index; });
     def_instance_field(cls, name, "index", [](const Handle& s) { return s.index; });
@@ -141,10 +146,10 @@ asked for, then kept.)doc";
 constexpr const char* kSpectrumPointsDoc =
     R"doc(The spectrum's points (x is the m/z), in stored order.
 
-Decoded on the first call; every later call returns the same list without reading.
+Decoded on the first call; every later call returns the same list without reading. A call
+that raises keeps nothing: the next call reads again.
 
 Raises:
-    VeskException: the spectrum is damaged (nothing is kept; the next call reads again).
     ValueError: the file is closed.)doc";
 
 constexpr const char* kProfilePointsDoc =
@@ -154,7 +159,6 @@ Decoded anew on every call, into a new list.
 
 Raises:
     Exception: "No profile spectrum" when the file stores none for this spectrum.
-    VeskException: the profile spectrum is damaged.
     ValueError: the file is closed.)doc";
 
 }  // namespace
@@ -206,7 +210,7 @@ void define_spectrum(py::module_& m) {
         "dict[str, str]", kSpectrumSupplementalDoc);
     cls.def(
         "get_spectrum_points", [](H& s) -> SpectrumPoints { return s.points(); },
-        kSpectrumPointsDoc);
+        with_damaged_file_raises(kSpectrumPointsDoc).c_str());
     cls.def(
         "get_profile_spectrum_points",
         [](H& s) -> SpectrumPoints {
@@ -216,7 +220,7 @@ void define_spectrum(py::module_& m) {
             }
             return decode_points(entry, entry.profile_position, "Profile spectrum", std::nullopt);
         },
-        kProfilePointsDoc);
+        with_damaged_file_raises(kProfilePointsDoc).c_str());
     def_text_and_fields(cls, kName);
 }
 
@@ -235,10 +239,9 @@ constexpr const char* kDadPointsDoc =
 A spectrum that stores fewer intensities than wavelengths gives 0.0 for the rest, one
 that stores more drops the extra ones. A function without a wavelength axis gives the
 points as the spectrum stores them. Decoded on the first call; every later call returns
-the same list.
+the same list. A call that raises keeps nothing: the next call reads again.
 
 Raises:
-    VeskException: the spectrum is damaged (nothing is kept; the next call reads again).
     ValueError: the file is closed.)doc";
 
 }  // namespace
@@ -266,7 +269,8 @@ void define_dad_spectrum(py::module_& m) {
         cls, "supplemental_properties", [](const H& s) { return supplemental_of(s); },
         "dict[str, str]", kSpectrumSupplementalDoc);
     cls.def(
-        "get_spectrum_points", [](H& s) -> SpectrumPoints { return s.points(); }, kDadPointsDoc);
+        "get_spectrum_points", [](H& s) -> SpectrumPoints { return s.points(); },
+        with_damaged_file_raises(kDadPointsDoc).c_str());
     def_text_and_fields(cls, kName);
     def_instance_field(cls, kName, "wavelength_arr", [](const H& s) { return s.wavelength_arr; });
 }
