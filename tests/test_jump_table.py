@@ -188,6 +188,20 @@ def test_digest_of_a_version_sum_of_255_still_fits(make_reader):
     assert Private(table).is_kwo_file is True
 
 
+@pytest.mark.parametrize("size", [2_000_000, 2**32 - 1])  # inside the file; past its end
+def test_a_digest_over_a_run_longer_than_the_window_leaves_the_window_on_the_run(make_reader,
+                                                                                 size):
+    data = f.vesk_file((3, 6, 0), user_info=b"u", filler=bytes(range(256)) * 12_000,
+                       digest={"start": 2, "size": size, "stored": bytes(16)})
+    reader = make_reader(data)
+    with pytest.raises(VeskException, match="^File is corrupted$"):
+        Private(_index.JumpTable).create_instance(reader)
+    after_digest = data.index(v.uint32(size)) + 5 + 16
+    assert Private(reader).origin_of_local_position == 2
+    assert Private(reader).local_position == after_digest - 2
+    assert Private(reader).common_buffer == data[2:2 + size]
+
+
 def test_option_bits_besides_bit_0_are_ignored(make_reader):
     table, _ = open_jump_table(make_reader, f.vesk_file((3, 0, 0), option_word=0xFFFE))
     assert Private(table).is_kwo_file is False

@@ -4,6 +4,7 @@
 
 #include <pybind11/pybind11.h>
 
+#include <exception>
 #include <memory>
 #include <utility>
 
@@ -57,22 +58,33 @@ inline void after_jump_table_read(JumpTableHandle& self, const py::object& reade
     }
 }
 
-template <typename Read>
-void read_jump_table(JumpTableHandle& self, const py::object& reader_obj, Read&& read) {
+// Runs `step` (JumpTable::read or JumpTable::read_measurement_index) from `reader_obj`'s cursor
+// with the GIL released, so that other threads run while it hashes and decompresses. It reads
+// into a copy of the table: the handle's table changes only while the GIL is held, as the
+// threads that read its fields hold it.
+inline void read_jump_table(JumpTableHandle& self, const py::object& reader_obj,
+                            void (structure::JumpTable::*step)(format::TaggedReader&)) {
     auto& reader = reader_obj.cast<QepFileReaderHandle&>();
-    try {
-        read(reader);
-    } catch (...) {
-        after_jump_table_read(self, reader_obj, reader);
-        throw;
-    }
+    structure::JumpTable table = self.core;
+    std::exception_ptr failure;
+    with_reader(reader, [&](format::TaggedReader& core) {
+        try {
+            (table.*step)(core);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    self.core = std::move(table);
     after_jump_table_read(self, reader_obj, reader);
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
 }
 
 // A new JumpTable read completely from `reader_obj` (a QepFileReader at the file's start).
 inline std::shared_ptr<JumpTableHandle> create_jump_table(const py::object& reader_obj) {
     auto self = std::make_shared<JumpTableHandle>();
-    read_jump_table(*self, reader_obj, [&](QepFileReaderHandle& r) { self->core.read(r.core); });
+    read_jump_table(*self, reader_obj, &structure::JumpTable::read);
     return self;
 }
 

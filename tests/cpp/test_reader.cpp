@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -23,7 +25,7 @@ using vesk::io::FileSource;
 using vesk::io::MemorySource;
 using vesk_test::TempFile;
 
-// Bytes in memory that count how often they are read.
+// Bytes in memory that count how often they are read, and how many bytes.
 class CountingSource final : public vesk::io::ByteSource {
   public:
     explicit CountingSource(const std::vector<std::uint8_t>& bytes)
@@ -31,7 +33,10 @@ class CountingSource final : public vesk::io::ByteSource {
     void close() noexcept override { closed_ = true; }
     [[nodiscard]] bool closed() const override { return closed_; }
     int reads = 0;
+    std::size_t delivered = 0;
     bool fail = false;  // the next reads fail as a disk error would
+    // The bytes from here on are gone, as in a file that has shrunk since it was opened.
+    std::size_t end = std::numeric_limits<std::size_t>::max();
 
   private:
     std::size_t read_some(std::int64_t position, std::uint8_t* out, std::size_t count) override {
@@ -39,7 +44,10 @@ class CountingSource final : public vesk::io::ByteSource {
             throw vesk::OsError(EIO, "");
         }
         ++reads;
-        std::memcpy(out, bytes_.data() + position, count);
+        const auto at = static_cast<std::size_t>(position);
+        count = at >= end ? 0 : std::min(count, end - at);
+        std::memcpy(out, bytes_.data() + at, count);
+        delivered += count;
         return count;
     }
     const std::vector<std::uint8_t>& bytes_;
@@ -252,6 +260,111 @@ TEST(Reader, MovingToABlockRefusesAClosedSourceFirst) {
     EXPECT_THROW(vesk::io::move_to_block(r, 20, "Block"), vesk::ClosedFileError);
     EXPECT_THROW(vesk::io::move_to_block(r, -1, "Block"), vesk::ClosedFileError);
     EXPECT_EQ(r.local_position(), 10);
+}
+
+// A run read in pieces gives the bytes get_bytes gives and leaves the cursor and the window as
+// it does: runs inside the bytes read so far, past them, past the window's end (which reloads
+// it), past the end of the file, from a cursor beyond the window, of size 0 and negative, in a
+// small file, and in a file that has shrunk since it was opened.
+TEST(Reader, RunReadInPiecesIsTheRunGetBytesReads) {
+    constexpr std::int64_t kWindow = TaggedReader::kDefaultBufferSize;
+    constexpr std::int64_t kPiece = TaggedReader::kPieceSize;
+    const std::vector<std::uint8_t> big = pattern(5 * kPiece + 333);
+    const std::vector<std::uint8_t> small = pattern(5000);
+    const auto length = static_cast<std::int64_t>(big.size());
+    struct Case {
+        const std::vector<std::uint8_t>* data;
+        std::int64_t position, required, skip, run;
+        std::size_t shrunk_to;  // 0: the file keeps its length
+    };
+    const std::vector<Case> cases{
+        {&big, 0, 0, 0, 1000, 0},
+        {&big, 0, 0, 10, kWindow, 0},               // past the window: reloaded
+        {&big, 100, 3 * kPiece, 0, 3 * kPiece, 0},  // a long window, read in pieces
+        {&big, 100, 3 * kPiece, 0, 2 * kPiece + 5, 0},
+        {&big, 100, 3 * kPiece, kPiece, 2 * kPiece + 9, 0},  // past the long window's end
+        {&big, 4000, 4 * kPiece, 0, 8 * kPiece, 0},          // past the end of the file
+        {&big, length - 10, 0, 0, 3 * kPiece, 0},
+        {&big, 0, 0, 2 * kWindow, 100, 0},  // from beyond the window
+        {&big, 100, 3 * kPiece, 0, 0, 0},
+        {&big, 100, 3 * kPiece, 50, -20, 0},
+        {&small, 10, 4000, 0, 4900, 0},
+        {&big, 100, 3 * kPiece, 0, 3 * kPiece, 2 * kPiece + 17},  // shrunk inside the run
+        {&big, 100, 3 * kPiece, 0, 3 * kPiece, 100 + kWindow},
+        {&big, 100, 0, 0, 2 * kPiece, kPiece},           // shrunk past the window, inside the run
+        {&big, 100, 3 * kPiece, 0, kPiece, 2 * kPiece},  // shrunk past the run
+        {&big, 100, 3 * kPiece, kPiece, 2 * kPiece + 9, 2 * kPiece + 500},
+        {&big, 100, 3 * kPiece, kPiece, kPiece + 50, kPiece + 1100},  // found short: reloaded
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "case " << (&c - cases.data()));
+        auto eager_owned = std::make_unique<CountingSource>(*c.data);
+        auto pieces_owned = std::make_unique<CountingSource>(*c.data);
+        CountingSource& pieces_source = *pieces_owned;
+        if (c.shrunk_to != 0) {
+            eager_owned->end = c.shrunk_to;
+            pieces_owned->end = c.shrunk_to;
+        }
+        TaggedReader eager{std::move(eager_owned)};
+        TaggedReader in_pieces{std::move(pieces_owned)};
+        for (TaggedReader* r : {&eager, &in_pieces}) {
+            r->set_buffer(c.position, c.required);
+            r->skip_bytes(c.skip);
+        }
+        const std::size_t delivered_before = pieces_source.delivered;
+        const std::span<const std::uint8_t> expected = eager.get_bytes(c.run);
+        std::vector<std::uint8_t> got;
+        in_pieces.get_bytes_in_pieces(c.run, [&got](std::span<const std::uint8_t> piece) {
+            got.insert(got.end(), piece.begin(), piece.end());
+        });
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.begin(), expected.end()));
+        // The run's bytes are read once, and no more of the window than a default window
+        // (a negative size slices from the buffer's end, which reads the whole window).
+        if (c.run >= 0) {
+            EXPECT_LE(pieces_source.delivered - delivered_before,
+                      got.size() + static_cast<std::size_t>(kWindow));
+        }
+        EXPECT_EQ(in_pieces.local_position(), eager.local_position());
+        EXPECT_EQ(in_pieces.origin_of_local_position(), eager.origin_of_local_position());
+        const std::span<const std::uint8_t> eager_window = eager.buffer();
+        const std::span<const std::uint8_t> window = in_pieces.buffer();
+        EXPECT_TRUE(
+            std::equal(window.begin(), window.end(), eager_window.begin(), eager_window.end()));
+    }
+}
+
+// A long window is read as far as the reads and moves in it reach, a default window at a
+// time, and whole when the buffer is looked at; no byte of it is read twice.
+TEST(Reader, LongWindowIsReadAsFarAsItsReadsReach) {
+    const std::vector<std::uint8_t> data = pattern(4 << 20);
+    auto owned = std::make_unique<CountingSource>(data);
+    CountingSource& source = *owned;
+    TaggedReader r{std::move(owned)};
+    constexpr auto kWindow = static_cast<std::size_t>(TaggedReader::kDefaultBufferSize);
+    r.set_buffer(0, 3 << 20);
+    const std::span<const std::uint8_t> value = r.get_bytes(300000);
+    EXPECT_TRUE(std::equal(value.begin(), value.end(), data.begin()));
+    EXPECT_EQ(source.delivered, 2 * kWindow);
+    r.set_buffer(600000);  // more than 20 bytes of the window lie past it: no reload
+    EXPECT_EQ(r.origin_of_local_position(), 0);
+    EXPECT_EQ(source.delivered, 3 * kWindow);
+    EXPECT_EQ(r.buffer().size(), std::size_t{3} << 20);
+    EXPECT_EQ(source.delivered, std::size_t{3} << 20);
+    EXPECT_EQ(r.buffer()[(3 << 20) - 1], data[(3 << 20) - 1]);
+
+    // A value across the end of a long window reloads one as long from the value on, read as
+    // far as the value reaches.
+    auto owned_again = std::make_unique<CountingSource>(data);
+    CountingSource& again = *owned_again;
+    TaggedReader across{std::move(owned_again)};
+    across.set_buffer(0, 1 << 20);
+    across.set_buffer((1 << 20) - 25);
+    EXPECT_EQ(again.delivered, (std::size_t{1} << 20) - 4);
+    const std::span<const std::uint8_t> crossing = across.get_bytes(30);
+    EXPECT_EQ(across.origin_of_local_position(), (1 << 20) - 25);
+    EXPECT_TRUE(std::equal(crossing.begin(), crossing.end(), data.begin() + (1 << 20) - 25,
+                           data.begin() + (1 << 20) + 5));
+    EXPECT_EQ(again.delivered, (std::size_t{1} << 20) + kWindow);
 }
 
 TEST(DateTime, TruncatedRoundedMillisecondsAndFields) {

@@ -41,8 +41,14 @@ def digest_value(user_info: bytes, covered: bytes, version: Sequence[int],
                  addend: int = 0) -> bytes:
     """The stored digest: MD5 of the user info and the covered bytes, each byte shifted by the
     addend plus the three version numbers."""
+    return shifted_digest(hashlib.md5(user_info + covered).digest(), version, addend)
+
+
+def shifted_digest(md5: bytes, version: Sequence[int], addend: int = 0) -> bytes:
+    """The stored form of an MD5 digest: each byte shifted by the addend plus the three version
+    numbers."""
     shift = addend + sum(version)
-    return bytes((b + shift) % 256 for b in hashlib.md5(user_info + covered).digest())
+    return bytes((b + shift) % 256 for b in md5)
 
 
 def vesk_file(version: Sequence[int] = (3, 6, 0), *, lib_version: Sequence[int] = (1, 2, 3),

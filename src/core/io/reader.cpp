@@ -72,10 +72,17 @@ void Reader::load_window(std::int64_t position, std::int64_t size) {
     window_length_ = count;
 }
 
-void Reader::top_up() const {
+void Reader::top_up(std::int64_t end) const {
     const std::int64_t held = held_length();
-    if (held < window_length_) {
-        source_->append_at(origin_ + held, window_length_ - held, window_);
+    if (end <= held || held >= window_length_) {
+        return;
+    }
+    // A default window's worth at least: reads walking through a long window read it a window
+    // at a time, not value by value.
+    const std::int64_t want =
+        std::min(window_length_, std::max(end, add_sat(held, kDefaultBufferSize)));
+    source_->append_at(origin_ + held, want - held, window_);
+    if (held_length() < want) {
         window_length_ = held_length();
     }
 }
@@ -108,9 +115,7 @@ void Reader::set_buffer(std::int64_t position, std::int64_t required_size,
     const std::int64_t rest_end = position + kMinimumWindowRest;
     if (!force_update_buffer && required_size == 0 && origin_ <= position &&
         rest_end < origin_ + window_length_) {
-        if (rest_end >= origin_ + held_length()) {
-            top_up();  // the window's real end decides
-        }
+        top_up(rest_end - origin_ + 1);  // the window's real end decides
         if (rest_end < origin_ + window_length_) {
             local_position_ = position - origin_;
             return;
@@ -130,9 +135,13 @@ void Reader::reload(std::int64_t required_size) {
 }
 
 std::span<const std::uint8_t> Reader::slice(std::int64_t start, std::int64_t size) const {
-    if (!in_block_ && start >= 0 && size >= 0 && start <= held_length() &&
-        size <= held_length() - start) {
-        return held().subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size));
+    if (!in_block_ && start >= 0 && size >= 0) {
+        if (size > held_length() - start) {
+            top_up(add_sat(start, size));  // as far as the slice reaches, no further
+        }
+        if (start <= held_length() && size <= held_length() - start) {
+            return held().subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size));
+        }
     }
     const std::span<const std::uint8_t> data = buffer();
     const auto len = static_cast<std::int64_t>(data.size());
@@ -158,6 +167,53 @@ std::span<const std::uint8_t> Reader::bytes_at_cursor(std::int64_t size) const {
         return {};
     }
     return data.subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size));
+}
+
+void Reader::get_bytes_in_pieces(std::int64_t size,
+                                 const std::function<void(std::span<const std::uint8_t>)>& piece) {
+    // Only a run past the held bytes of a file window is read apart; everything else (a small
+    // file's whole-file window, a block, a run already in memory) is where get_bytes finds it.
+    if (is_small_file_ || in_block_ || local_position_ < 0 || size <= 0 ||
+        size <= held_length() - local_position_) {
+        piece(get_bytes(size));
+        return;
+    }
+    // ensure_buffer's reload, decided as it decides it. A window that ends before the run
+    // cannot end after it once read, so it is reloaded without being read first: the reloaded
+    // window reaches past the run's end either way, and the file's real end ends it alike.
+    // (Only a read failing on the way, an OSError, finds the window already reloaded.)
+    bool reloaded = false;
+    if (window_length_ < add_sat(local_position_, size)) {
+        reload(size);
+        reloaded = true;
+    }
+    const std::int64_t begin = local_position_;
+    const std::int64_t end = std::min(add_sat(begin, size), window_length_);
+    const std::int64_t held_end = held_length();
+    if (begin < held_end) {
+        piece(held().subspan(static_cast<std::size_t>(begin),
+                             static_cast<std::size_t>(std::min(held_end, end) - begin)));
+    }
+    ByteBuffer chunk;
+    for (std::int64_t at = std::max(begin, held_end); at < end;) {
+        const std::int64_t count = std::min(kPieceSize, end - at);
+        source_->read_at(origin_ + at, count, chunk);
+        const auto got = static_cast<std::int64_t>(chunk.size());
+        if (got > 0) {
+            piece(chunk);
+        }
+        at += got;
+        if (got < count) {
+            window_length_ = at;  // the file has shrunk: the window ends where the source does
+            break;
+        }
+    }
+    // A window found shorter than the run while it was read is reloaded, as ensure_buffer
+    // reloads one that a top-up finds short.
+    if (!reloaded && window_length_ < add_sat(begin, size)) {
+        reload(size);
+    }
+    advance(size);
 }
 
 void Reader::open_block(std::span<const std::uint8_t> frame) {

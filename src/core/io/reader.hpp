@@ -8,8 +8,10 @@
 // value and the absolute position is no file offset until the block is closed.
 //
 // A window is loaded lazily: loading it fixes its origin and length, and the bytes it does
-// not already hold are read from the source the first time anything needs them (a read, a
-// look at the buffer, a decision that depends on the window's real end, closing the source).
+// not already hold are read from the source the first time anything needs them: a read or a
+// decision that depends on the window's real end reads as far as it needs (a default window's
+// worth at least), a look at the whole buffer or closing the source reads all of it. A window
+// of any length thus costs memory only for the bytes read from it.
 // Closing a block moves the window forward by the block's frame, so walking a run of blocks
 // reads the file once per window instead of once per block. What the window holds, and every
 // read served from it, is what an eager load would have given.
@@ -23,6 +25,8 @@
 
 #include <concepts>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <span>
@@ -41,6 +45,8 @@ class Reader {
     static constexpr std::int64_t kDefaultBufferSize = 262144;
     // A repositioning inside the window needs more than this many bytes of the window left.
     static constexpr std::int64_t kMinimumWindowRest = 20;
+    // The longest piece get_bytes_in_pieces reads from the source at once.
+    static constexpr std::int64_t kPieceSize = std::int64_t{1} << 20;
 
     // Opens the source and loads the first window (all of it when it is smaller than the
     // default window). Throws OsError / ClosedFileError as the source does.
@@ -92,7 +98,7 @@ class Reader {
         }
         const std::int64_t needed = add_sat(local_position_, required_size);
         if (held_length() < needed) {
-            top_up();  // whether to reload depends on where the window really ends
+            top_up(needed);  // whether to reload depends on where the window really ends
             if (window_length_ < needed) {
                 reload(required_size);
             }
@@ -106,6 +112,12 @@ class Reader {
         advance(size);
         return result;
     }
+    // As get_bytes(size), handing the bytes to `piece` in order instead of returning them: the
+    // bytes of the window not read yet are read from the source a piece (at most kPieceSize
+    // bytes) at a time and not kept, so a run of any length costs no more memory than a piece.
+    // The cursor and the window end as get_bytes leaves them.
+    void get_bytes_in_pieces(std::int64_t size,
+                             const std::function<void(std::span<const std::uint8_t>)>& piece);
     void skip_bytes(std::int64_t size) {
         if (size != 0) {
             ensure_buffer(size);
@@ -152,9 +164,11 @@ class Reader {
     [[nodiscard]] std::int64_t held_length() const {
         return static_cast<std::int64_t>(window_.size() - window_begin_);
     }
-    // Reads the window's bytes past those held; afterwards the window is complete (shorter
-    // than loaded when the file has shrunk since it was opened). Throws as the source does.
-    void top_up() const;
+    // Reads the window's bytes past those held up to `end` bytes into the window, a default
+    // window's worth at least, and all of them by default; nothing when the window holds
+    // `end` bytes already. A short read (the file has shrunk since it was opened) ends the
+    // window where the source ends. Throws as the source does.
+    void top_up(std::int64_t end = std::numeric_limits<std::int64_t>::max()) const;
     // buffer[start : start + size] with Python's slice rules (negative bounds count from the
     // end, out-of-range bounds are clamped).
     [[nodiscard]] std::span<const std::uint8_t> slice(std::int64_t start, std::int64_t size) const;

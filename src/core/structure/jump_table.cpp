@@ -1,6 +1,7 @@
 #include "structure/jump_table.hpp"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "errors.hpp"
@@ -84,8 +85,13 @@ void JumpTable::check_digest(format::TaggedReader& reader,
     const std::vector<std::uint8_t> stored_hash(stored.begin(), stored.end());
     const std::int64_t current_pos = reader.absolute_position();
 
+    // The covered run is hashed a piece at a time as it is read: it may be up to 4 GiB long.
     reader.set_buffer(rawdata_start_pos, rawdata_size);
-    const Md5 hash = md5_of(user_info_bytes, reader.get_bytes(rawdata_size));
+    Md5Digest digest;
+    digest.update(user_info_bytes);
+    reader.get_bytes_in_pieces(
+        rawdata_size, [&digest](std::span<const std::uint8_t> piece) { digest.update(piece); });
+    const Md5 hash = digest.finish();
     reader.set_buffer(current_pos);
 
     const std::int64_t shift_value =

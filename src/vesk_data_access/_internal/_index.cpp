@@ -50,17 +50,14 @@ void define_jump_table(py::module_& m) {
         vb::mangled(kName, "read").c_str(),
         [](H& self, const py::object& reader) {
             self.measurement_index_list = py::object();
-            vb::read_jump_table(self, reader,
-                                [&](QepFileReaderHandle& r) { self.core.read(r.core); });
+            vb::read_jump_table(self, reader, &vesk::structure::JumpTable::read);
         },
         py::arg("reader"));
     cls.def(
         vb::mangled(kName, "read_measurement_index").c_str(),
         [](H& self, const py::object& reader) {
             self.measurement_index_list = py::object();
-            vb::read_jump_table(self, reader, [&](QepFileReaderHandle& r) {
-                self.core.read_measurement_index(r.core);
-            });
+            vb::read_jump_table(self, reader, &vesk::structure::JumpTable::read_measurement_index);
         },
         py::arg("reader"));
     using vesk::structure::JumpTable;

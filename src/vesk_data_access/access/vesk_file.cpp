@@ -26,7 +26,12 @@ namespace vesk::bindings::access {
 // A destructor must not throw; close() fails only on a reader that is no QepFileReader.
 VeskFileHandle::~VeskFileHandle() {
     try {
-        close();
+        // A reader that no other object holds goes with this one, which closes its file:
+        // closing it first would read the rest of its window (after a failed open, perhaps a
+        // digest's whole run) for no one to look at.
+        if (reader && reader.ref_count() > 1) {
+            close();
+        }
     } catch (...) {  // NOLINT(bugprone-empty-catch)
     }
 }
