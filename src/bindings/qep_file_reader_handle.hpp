@@ -43,6 +43,25 @@ decltype(auto) with_reader(QepFileReaderHandle& handle, Work&& work) {
     return std::forward<Work>(work)(handle.core);
 }
 
+// A member of QepFileReader that runs `work(core_reader)` under the reader's lock, as
+// with_reader does; what `work` returns becomes a Python object only after the lock is dropped.
+template <typename Work>
+auto locked(Work work) {
+    return [work](QepFileReaderHandle& handle) { return with_reader(handle, work); };
+}
+
+// As with_reader, for work that writes C++ state which Python threads read holding only the GIL
+// (a record behind a Python object): the GIL is taken back once the lock is held, so that
+// neither those threads nor another holder of the lock sees the state half-written. Taking the
+// GIL while holding the lock is safe, as no thread waits for the lock while holding the GIL.
+template <typename Work>
+decltype(auto) with_reader_and_gil(QepFileReaderHandle& handle, Work&& work) {
+    return with_reader(handle, [&work](format::TaggedReader& core) -> decltype(auto) {
+        py::gil_scoped_acquire gil;
+        return std::forward<Work>(work)(core);
+    });
+}
+
 using ReaderClass = py::class_<QepFileReaderHandle, std::shared_ptr<QepFileReaderHandle>>;
 
 }  // namespace vesk::bindings

@@ -86,13 +86,16 @@ void def_instance_field(HandleClass<Handle>& cls, const char* class_name, const 
     def_instance_field(cls, mangled(class_name, name), std::forward<Getter>(getter));
 }
 
-// `__read(self, reader)`: the core record's read at the reader's cursor.
+// `__read(self, reader)`: the core record's read at the reader's cursor. The record is read in
+// place, where Python threads may be looking at it: the GIL is held as well as the lock.
 template <typename Handle>
 void def_record_read(HandleClass<Handle>& cls, const char* class_name) {
     cls.def(
         mangled(class_name, "read").c_str(),
         [](Handle& self, QepFileReaderHandle& reader) {
-            read_into(self, [&] { self.core->read(reader.core); });
+            read_into(self, [&] {
+                with_reader_and_gil(reader, [&](format::TaggedReader& r) { self.core->read(r); });
+            });
         },
         py::arg("reader"));
 }
@@ -114,7 +117,8 @@ void def_reading_factory_and_read(HandleClass<Handle>& cls, const char* class_na
         cls, mangled(class_name, "create_instance"),
         [](const py::object& /*cls*/, QepFileReaderHandle& reader) {
             auto self = std::make_shared<Handle>();
-            self->core->read(reader.core);
+            // No one else sees the new record yet: it is read with the GIL released.
+            with_reader(reader, [&self](format::TaggedReader& r) { self->core->read(r); });
             return self;
         },
         py::arg("reader"));

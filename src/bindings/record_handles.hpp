@@ -332,8 +332,10 @@ inline py::object function_index_object(py::object reader, structure::FunctionIn
 // A FunctionIndex for the function description record at the reader's cursor, as
 // FunctionIndex.__create_instance(reader, position) makes it. `_index` must be imported.
 inline py::object make_function_index(py::object reader, std::int64_t position) {
-    auto& h = reader.cast<QepFileReaderHandle&>();
-    structure::FunctionIndex entry = structure::read_function_index(h.core, position);
+    structure::FunctionIndex entry =
+        with_reader(reader.cast<QepFileReaderHandle&>(), [position](format::TaggedReader& r) {
+            return structure::read_function_index(r, position);
+        });
     return function_index_object(std::move(reader), std::move(entry));
 }
 
@@ -344,7 +346,10 @@ inline py::object make_spectrum_index(py::object reader, std::int64_t position,
     auto& h = reader.cast<QepFileReaderHandle&>();
     auto description = std::make_shared<InternalSpectrumDescriptionHandle>();
     description->core->index = spectrum_index;
-    read_into(*description, [&] { description->core->read(h.core); });
+    // The new record is seen by no one else yet: it is read with the GIL released.
+    read_into(*description, [&] {
+        with_reader(h, [&description](format::TaggedReader& r) { description->core->read(r); });
+    });
     auto index = std::make_shared<SpectrumIndexHandle>();
     index->reader = std::move(reader);
     index->position = position;

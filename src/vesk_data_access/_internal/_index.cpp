@@ -124,10 +124,14 @@ void define_measurement_index(py::module_& m) {
     using H = vb::MeasurementIndexHandle;
     HandleClass<H> cls(m, kName);
     vb::add_construction_guard(cls);
-    // The entry reads with the reader it keeps: the int64 offset, then its description.
+    // The entry reads with the reader it keeps: the int64 offset, then its description, in
+    // place, where Python threads may be looking at them (the GIL is held as well as the lock).
     auto read = [](H& self) {
         auto& reader = self.reader.cast<QepFileReaderHandle&>();
-        vb::read_into(self.description(), [&] { self.entry.read(reader.core); });
+        vb::read_into(self.description(), [&] {
+            vb::with_reader_and_gil(reader,
+                                    [&self](vesk::format::TaggedReader& r) { self.entry.read(r); });
+        });
         self.has_position = true;
     };
     vb::def_classmethod(

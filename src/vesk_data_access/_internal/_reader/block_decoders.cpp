@@ -1,7 +1,8 @@
 // The block decoders of QepFileReader: chromatograms, spectra in every encoding, DAD spectra,
 // multiple-range gathering into XicInfo objects, the packed-array helpers. All decoding happens
-// in the core; these wrappers convert arguments and turn the core's vectors into Python lists in
-// one pass.
+// in the core, under the reader's lock for the decoders that read the file; these wrappers
+// convert arguments first and turn the core's vectors into Python lists in one pass after the
+// lock is dropped.
 #include <pybind11/pybind11.h>
 
 #include <cstdint>
@@ -218,6 +219,7 @@ class XicTargets {
 
 // Adds the decoder methods to QepFileReader.
 void add_block_decoders(ReaderClass& cls) {
+    using format::TaggedReader;
     using Points = std::vector<Point>;
     const auto name = [](const char* n) { return mangled(kReaderClass, n); };
 
@@ -243,7 +245,8 @@ void add_block_decoders(ReaderClass& cls) {
     cls.def(
         name("read_float_array").c_str(),
         [](QepFileReaderHandle& self, std::int64_t size) {
-            return float_list(self.core.read_float_array(size));
+            return float_list(
+                with_reader(self, [size](TaggedReader& r) { return r.read_float_array(size); }));
         },
         py::arg("size"));
     cls.def(
@@ -261,10 +264,12 @@ void add_block_decoders(ReaderClass& cls) {
 
     // ---- chromatogram and spectrum blocks
     cls.def(name("read_chromatogram").c_str(), [](QepFileReaderHandle& self) {
-        return chromatogram_points(blocks::read_chromatogram(self.core));
+        return chromatogram_points(
+            with_reader(self, [](TaggedReader& r) { return blocks::read_chromatogram(r); }));
     });
     cls.def(name("read_spectrum").c_str(), [](QepFileReaderHandle& self) {
-        return spectrum_points(blocks::read_spectrum(self.core));
+        return spectrum_points(
+            with_reader(self, [](TaggedReader& r) { return blocks::read_spectrum(r); }));
     });
     using SegmentDecoder = void (*)(format::TaggedReader&, Points&);
     const std::pair<const char*, SegmentDecoder> efficient[] = {
@@ -276,9 +281,11 @@ void add_block_decoders(ReaderClass& cls) {
     for (const auto& entry : efficient) {
         const SegmentDecoder decoder = entry.second;
         cls.def(name(entry.first).c_str(), [decoder](QepFileReaderHandle& self) {
-            Points points;
-            decoder(self.core, points);
-            return spectrum_points(points);
+            return spectrum_points(with_reader(self, [decoder](TaggedReader& r) {
+                Points points;
+                decoder(r, points);
+                return points;
+            }));
         });
     }
     cls.def(
@@ -314,7 +321,9 @@ void add_block_decoders(ReaderClass& cls) {
     // ---- DAD blocks
     cls.def(name("get_dad_intensities").c_str(), [](QepFileReaderHandle& self) {
         std::vector<double> values;
-        if (blocks::read_dad_intensities(self.core, values)) {
+        if (with_reader(self, [&values](TaggedReader& r) {
+                return blocks::read_dad_intensities(r, values);
+            })) {
             // Efficient option 0 keeps the stored integers as ints.
             std::vector<std::int64_t> integers(values.begin(), values.end());
             return int_list(integers);
@@ -325,7 +334,9 @@ void add_block_decoders(ReaderClass& cls) {
         name("read_dad_spectrum").c_str(),
         [](QepFileReaderHandle& self, const py::object& wavelength_arr) {
             const std::vector<double> wavelengths = doubles_of(wavelength_arr);
-            return spectrum_points(blocks::read_dad_spectrum(self.core, wavelengths));
+            return spectrum_points(with_reader(self, [&wavelengths](TaggedReader& r) {
+                return blocks::read_dad_spectrum(r, wavelengths);
+            }));
         },
         py::arg("wavelength_arr"));
 
@@ -346,7 +357,9 @@ void add_block_decoders(ReaderClass& cls) {
         name("read_spectrum_for_multiple_xic").c_str(),
         [](QepFileReaderHandle& self, const py::object& xic_arr) {
             XicTargets targets(xic_arr);
-            targets.run([&](blocks::RangeGatherer& g) { blocks::gather_spectrum(self.core, g); });
+            targets.run([&](blocks::RangeGatherer& g) {
+                with_reader(self, [&g](TaggedReader& r) { blocks::gather_spectrum(r, g); });
+            });
         },
         py::arg("xic_arr"));
     cls.def(
@@ -355,7 +368,8 @@ void add_block_decoders(ReaderClass& cls) {
             XicTargets targets(xic_arr);
             const std::vector<double> wavelengths = doubles_of(wavelength_arr);
             targets.run([&](blocks::RangeGatherer& g) {
-                blocks::gather_dad_spectrum(self.core, wavelengths, g);
+                with_reader(
+                    self, [&](TaggedReader& r) { blocks::gather_dad_spectrum(r, wavelengths, g); });
             });
         },
         py::arg("xic_arr"), py::arg("wavelength_arr"));

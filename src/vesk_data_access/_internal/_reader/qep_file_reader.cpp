@@ -1,9 +1,12 @@
 // QepFileReader: the one reader of an open Vesk file, its window and tagged values under the
 // class-private names the rest of the package uses. Every byte is read and every value decoded
-// in the core (io/reader.hpp); the block decoders are in block_decoders.cpp.
+// in the core (io/reader.hpp), under the reader's lock as in every call that reads the file
+// (with_reader); Python values are made from what the core gave once the lock is dropped. The
+// block decoders are in block_decoders.cpp.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,6 +30,11 @@ std::string reader_member(const char* name) {
 
 py::bytes to_bytes(std::span<const std::uint8_t> data) {
     return {reinterpret_cast<const char*>(data.data()), data.size()};
+}
+
+// The reader's bytes, copied while its lock is held: the view dies with the next move.
+std::vector<std::uint8_t> copy_of(std::span<const std::uint8_t> data) {
+    return {data.begin(), data.end()};
 }
 
 // The members of VeskSymbols by value, taken once at init: reading a marker then costs no
@@ -91,6 +99,7 @@ struct FileStream {
 }  // namespace
 
 void define_reader(py::module_& m, ReaderClass& cls) {
+    using format::TaggedReader;
     add_construction_guard(cls);
     // Callers reach the factory through the class, so a static method serves.
     cls.def_static(
@@ -100,11 +109,17 @@ void define_reader(py::module_& m, ReaderClass& cls) {
     cls.def(
         reader_member("set_version").c_str(),
         [](QepFileReaderHandle& r, py::object major, py::object minor, py::object revision) {
+            std::optional<std::array<std::int64_t, 3>> integers;
             try {
-                r.core.set_version(major.cast<std::int64_t>(), minor.cast<std::int64_t>(),
-                                   revision.cast<std::int64_t>());
+                integers = {major.cast<std::int64_t>(), minor.cast<std::int64_t>(),
+                            revision.cast<std::int64_t>()};
             } catch (const py::cast_error&) {
                 // Stored unchanged below; the core's copy serves integer versions only.
+            }
+            if (integers) {
+                with_reader(r, [&integers](TaggedReader& c) {
+                    c.set_version((*integers)[0], (*integers)[1], (*integers)[2]);
+                });
             }
             r.major_version = std::move(major);
             r.minor_version = std::move(minor);
@@ -112,82 +127,95 @@ void define_reader(py::module_& m, ReaderClass& cls) {
         },
         py::arg("major"), py::arg("minor"), py::arg("revision"));
     cls.def(reader_member("get_absolute_position").c_str(),
-            [](const QepFileReaderHandle& r) { return r.core.absolute_position(); });
+            locked([](const TaggedReader& c) { return c.absolute_position(); }));
+    // Fixed when the file is opened: read without the lock.
     cls.def(reader_member("get_file_channel_size").c_str(),
             [](const QepFileReaderHandle& r) { return r.core.file_channel_size(); });
     cls.def(
         reader_member("set_buffer").c_str(),
         [](QepFileReaderHandle& r, const py::int_& position, const py::int_& required_size,
            const py::object& force_update_buffer) {
-            r.core.set_buffer(saturated(position), saturated(required_size),
-                              PyObject_IsTrue(force_update_buffer.ptr()) == 1);
+            const std::int64_t at = saturated(position);
+            const std::int64_t size = saturated(required_size);
+            const bool force = PyObject_IsTrue(force_update_buffer.ptr()) == 1;
+            with_reader(r, [=](TaggedReader& c) { c.set_buffer(at, size, force); });
         },
         py::arg("position"), py::arg("required_size") = py::int_(0),
         py::arg("force_update_buffer") = false);
     cls.def(
         reader_member("ensure_buffer").c_str(),
         [](QepFileReaderHandle& r, const py::int_& required_size) {
-            r.core.ensure_buffer(saturated(required_size));
+            const std::int64_t size = saturated(required_size);
+            with_reader(r, [size](TaggedReader& c) { c.ensure_buffer(size); });
         },
         py::arg("required_size"));
     cls.def(reader_member("set_decompressed_buffer").c_str(),
-            [](QepFileReaderHandle& r) { r.core.set_decompressed_buffer(); });
+            locked([](TaggedReader& c) { c.set_decompressed_buffer(); }));
     cls.def(reader_member("reset_decompressed_buffer").c_str(),
-            [](QepFileReaderHandle& r) { r.core.reset_decompressed_buffer(); });
+            locked([](TaggedReader& c) { c.reset_decompressed_buffer(); }));
     cls.def(
         reader_member("get_bytes").c_str(),
         [](QepFileReaderHandle& r, const py::int_& size) {
-            return to_bytes(r.core.get_bytes(saturated(size)));
+            const std::int64_t n = saturated(size);
+            return to_bytes(
+                with_reader(r, [n](TaggedReader& c) { return copy_of(c.get_bytes(n)); }));
         },
         py::arg("size"));
     cls.def(
         reader_member("skip_bytes").c_str(),
-        [](QepFileReaderHandle& r, const py::int_& size) { r.core.skip_bytes(saturated(size)); },
+        [](QepFileReaderHandle& r, const py::int_& size) {
+            const std::int64_t n = saturated(size);
+            with_reader(r, [n](TaggedReader& c) { c.skip_bytes(n); });
+        },
         py::arg("size"));
 
     cls.def(
         reader_member("confirm_vesk_symbol").c_str(),
         [](QepFileReaderHandle& r, const py::object& symbol) {
-            r.core.confirm_vesk_symbol(symbol_of(symbol));
+            const std::optional<format::VeskSymbol> expected = symbol_of(symbol);
+            with_reader(r, [expected](TaggedReader& c) { c.confirm_vesk_symbol(expected); });
         },
         py::arg("symbol"));
     cls.def(reader_member("is_tiny_uint").c_str(),
-            [](const QepFileReaderHandle& r) { return r.core.is_tiny_uint(); });
-    cls.def(reader_member("read_vesk_symbol").c_str(),
-            [](QepFileReaderHandle& r) { return symbol_object(r.core.read_vesk_symbol()); });
+            locked([](const TaggedReader& c) { return c.is_tiny_uint(); }));
+    cls.def(reader_member("read_vesk_symbol").c_str(), [](QepFileReaderHandle& r) {
+        return symbol_object(with_reader(r, [](TaggedReader& c) { return c.read_vesk_symbol(); }));
+    });
     cls.def(reader_member("read_bool").c_str(),
-            [](QepFileReaderHandle& r) { return r.core.read_bool(); });
+            locked([](TaggedReader& c) { return c.read_bool(); }));
     cls.def(reader_member("read_tiny_uint").c_str(),
-            [](QepFileReaderHandle& r) { return r.core.read_tiny_uint(); });
+            locked([](TaggedReader& c) { return c.read_tiny_uint(); }));
     cls.def(reader_member("read_mini_uint").c_str(),
-            [](QepFileReaderHandle& r) { return r.core.read_mini_uint(); });
+            locked([](TaggedReader& c) { return c.read_mini_uint(); }));
     cls.def(reader_member("read_int16").c_str(),
-            [](QepFileReaderHandle& r) { return r.core.read_int16(); });
+            locked([](TaggedReader& c) { return c.read_int16(); }));
     cls.def(reader_member("read_uint16").c_str(),
-            [](QepFileReaderHandle& r) { return r.core.read_uint16(); });
+            locked([](TaggedReader& c) { return c.read_uint16(); }));
     cls.def(reader_member("read_int32").c_str(),
-            [](QepFileReaderHandle& r) { return r.core.read_int32(); });
+            locked([](TaggedReader& c) { return c.read_int32(); }));
     cls.def(reader_member("read_uint32").c_str(),
-            [](QepFileReaderHandle& r) { return r.core.read_uint32(); });
+            locked([](TaggedReader& c) { return c.read_uint32(); }));
     cls.def(reader_member("read_uint16_or_32").c_str(),
-            [](QepFileReaderHandle& r) { return r.core.read_uint16_or_32(); });
+            locked([](TaggedReader& c) { return c.read_uint16_or_32(); }));
     cls.def(reader_member("read_int64").c_str(),
-            [](QepFileReaderHandle& r) { return r.core.read_int64(); });
+            locked([](TaggedReader& c) { return c.read_int64(); }));
     cls.def(reader_member("read_uint64").c_str(),
-            [](QepFileReaderHandle& r) { return r.core.read_uint64(); });
+            locked([](TaggedReader& c) { return c.read_uint64(); }));
     cls.def(reader_member("read_single").c_str(),
-            [](QepFileReaderHandle& r) { return r.core.read_single(); });
+            locked([](TaggedReader& c) { return c.read_single(); }));
     cls.def(reader_member("read_double").c_str(),
-            [](QepFileReaderHandle& r) { return r.core.read_double(); });
+            locked([](TaggedReader& c) { return c.read_double(); }));
 
+    // The arrays and the text are read under the lock and become Python objects after it.
     cls.def(reader_member("read_int32_array").c_str(),
-            [](QepFileReaderHandle& r) { return py::cast(r.core.read_int32_array()); });
+            locked([](TaggedReader& c) { return c.read_int32_array(); }));
     cls.def(reader_member("read_int64_array").c_str(),
-            [](QepFileReaderHandle& r) { return py::cast(r.core.read_int64_array()); });
+            locked([](TaggedReader& c) { return c.read_int64_array(); }));
     cls.def(reader_member("read_single_array").c_str(),
-            [](QepFileReaderHandle& r) { return py::cast(r.core.read_single_array()); });
+            locked([](TaggedReader& c) { return c.read_single_array(); }));
     cls.def(reader_member("read_string").c_str(), [](QepFileReaderHandle& r) {
-        const std::string text = r.core.read_string();  // already checked for its codec
+        // Already checked for its codec.
+        const std::string text = with_reader(r, [](TaggedReader& c) { return c.read_string(); });
         PyObject* s =
             PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "strict");
         if (s == nullptr) {
@@ -195,25 +223,26 @@ void define_reader(py::module_& m, ReaderClass& cls) {
         }
         return py::reinterpret_steal<py::str>(s);
     });
-    cls.def(reader_member("read_datetime").c_str(),
-            [](QepFileReaderHandle& r) { return datetime_object(r.core.read_datetime_ticks()); });
+    cls.def(reader_member("read_datetime").c_str(), [](QepFileReaderHandle& r) {
+        return datetime_object(
+            with_reader(r, [](TaggedReader& c) { return c.read_datetime_ticks(); }));
+    });
 
     add_block_decoders(cls);
 
-    cls.def(reader_member("skip_object").c_str(),
-            [](QepFileReaderHandle& r) { r.core.skip_object(); });
+    cls.def(reader_member("skip_object").c_str(), locked([](TaggedReader& c) { c.skip_object(); }));
     cls.def(reader_member("skip_collection").c_str(),
-            [](QepFileReaderHandle& r) { r.core.skip_collection(); });
+            locked([](TaggedReader& c) { c.skip_collection(); }));
 
     // ---- fields, read-only
     py::class_<FileStream> stream(m, "_FileStream");
-    stream.def_property_readonly(
-        "closed", [](const FileStream& s) { return s.reader->core.source().closed(); });
+    stream.def_property_readonly("closed", [](const FileStream& s) {
+        return with_reader(*s.reader, [](const TaggedReader& c) { return c.source().closed(); });
+    });
     // Closing reads the window's missing bytes first: under the reader's lock, as every call
     // that reads.
-    stream.def("close", [](FileStream& s) {
-        with_reader(*s.reader, [](format::TaggedReader& r) { r.close(); });
-    });
+    stream.def("close",
+               [](FileStream& s) { with_reader(*s.reader, [](TaggedReader& r) { r.close(); }); });
     // The type lives on without a module attribute: the module's names are fixed.
     stream.inc_ref();
     py::delattr(m, "_FileStream");
@@ -222,14 +251,15 @@ void define_reader(py::module_& m, ReaderClass& cls) {
         reader_member("stream").c_str(),
         [](const std::shared_ptr<QepFileReaderHandle>& r) { return FileStream{r}; });
     cls.def_property_readonly(reader_member("local_position").c_str(),
-                              [](const QepFileReaderHandle& r) { return r.core.local_position(); });
+                              locked([](const TaggedReader& c) { return c.local_position(); }));
     cls.def_property_readonly(
         reader_member("origin_of_local_position").c_str(),
-        [](const QepFileReaderHandle& r) { return r.core.origin_of_local_position(); });
+        locked([](const TaggedReader& c) { return c.origin_of_local_position(); }));
     // Misspelt "decompressd" in the name that callers reach (its mangled name): kept so.
     cls.def_property_readonly(
         reader_member("after_decompressd_position").c_str(),
-        [](const QepFileReaderHandle& r) { return r.core.after_decompressed_position(); });
+        locked([](const TaggedReader& c) { return c.after_decompressed_position(); }));
+    // The three below are fixed when the file is opened: read without the lock.
     cls.def_property_readonly(
         reader_member("default_buffer_size").c_str(),
         [](const QepFileReaderHandle& r) { return r.core.default_buffer_size(); });
@@ -237,9 +267,9 @@ void define_reader(py::module_& m, ReaderClass& cls) {
                               [](const QepFileReaderHandle& r) { return r.core.stream_length(); });
     cls.def_property_readonly(reader_member("is_small_file").c_str(),
                               [](const QepFileReaderHandle& r) { return r.core.is_small_file(); });
-    cls.def_property_readonly(
-        reader_member("common_buffer").c_str(),
-        [](const QepFileReaderHandle& r) { return to_bytes(r.core.buffer()); });
+    cls.def_property_readonly(reader_member("common_buffer").c_str(), [](QepFileReaderHandle& r) {
+        return to_bytes(with_reader(r, [](const TaggedReader& c) { return copy_of(c.buffer()); }));
+    });
     cls.def_property_readonly(reader_member("convert_uint_6").c_str(),
                               [](const QepFileReaderHandle& r) { return r.convert_uint_6; });
     cls.def_property_readonly(reader_member("convert_uint_11").c_str(),
