@@ -9,6 +9,9 @@ namespace vesk::io {
 
 namespace {
 
+// Kept bytes of a window moved forward that are moved to the front of its buffer at once.
+constexpr std::int64_t kCheapMove = 4096;
+
 // Python's index normalisation for a slice bound.
 std::int64_t slice_bound(std::int64_t i, std::int64_t len) {
     if (i < 0) {
@@ -51,7 +54,11 @@ void Reader::load_window(std::int64_t position, std::int64_t size) {
         const std::int64_t offset = position - origin_;
         kept = std::min(held - offset, count);
         window_begin_ += static_cast<std::size_t>(offset);
-        if (window_begin_ >= static_cast<std::size_t>(kDefaultBufferSize)) {
+        // The dead prefix goes at the latest once it is a default window long, and earlier
+        // when the bytes kept are few: walking a run of blocks, that is just before the window
+        // is topped up again, so the move copies a few bytes instead of a window's worth.
+        if (window_begin_ >= static_cast<std::size_t>(kDefaultBufferSize) ||
+            (window_begin_ > 0 && kept <= kCheapMove)) {
             std::memmove(window_.data(), window_.data() + window_begin_,
                          static_cast<std::size_t>(kept));
             window_begin_ = 0;
