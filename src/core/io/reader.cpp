@@ -151,13 +151,10 @@ std::span<const std::uint8_t> Reader::slice(std::int64_t start, std::int64_t siz
     return data.subspan(static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo));
 }
 
-std::span<const std::uint8_t> Reader::bytes_at_cursor(std::int64_t size) const {
+std::span<const std::uint8_t> Reader::bytes_at_cursor_slow(std::int64_t size) const {
     const std::int64_t start = local_position_;
     if (start < 0) {
         return {};
-    }
-    if (!in_block_ && start <= held_length() && size <= held_length() - start) {
-        return held().subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size));
     }
     const std::span<const std::uint8_t> data = buffer();
     const auto len = static_cast<std::int64_t>(data.size());
