@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zstd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "analysis/multiple_xic.hpp"
 #include "analysis/qual_chromatograms.hpp"
 #include "analysis/spectrum_index_block.hpp"
+#include "blocks/emit.hpp"
 #include "blocks/gathering.hpp"
 #include "blocks/window_sums.hpp"
 #include "errors.hpp"
@@ -575,8 +577,19 @@ void expect_same(const Point& a, const Point& b, const std::string& where) {
 
 // The sums of a WindowSumSink fed `points` in chunks of `chunk`, each as {base x, sum}, in the
 // order of `windows`.
+// The intensities of a point list, as a decoder's source of them.
+struct ListIntensities {
+    const std::vector<double>& ys;
+    void fill(std::size_t begin, std::size_t k, double* out) const {
+        std::copy(ys.begin() + static_cast<std::ptrdiff_t>(begin),
+                  ys.begin() + static_cast<std::ptrdiff_t>(begin + k), out);
+    }
+};
+
+// With `lazily`, the intensities are asked for as the windows take points, as decoders do
+// when the windows are few for the points.
 std::vector<Point> sink_sums(const std::vector<Point>& points, const std::vector<Window>& windows,
-                             std::size_t chunk) {
+                             std::size_t chunk, bool lazily = false) {
     const vesk::blocks::SortedWindows sorted(windows,
                                              vesk::blocks::SortedWindows::order_of(windows));
     vesk::blocks::WindowSumSink sink;
@@ -592,8 +605,15 @@ std::vector<Point> sink_sums(const std::vector<Point>& points, const std::vector
         }
         // As the decoders do: the passed-over points are not handed on.
         const std::size_t skipped = sink.passed_over(xs.data(), xs.size());
-        if (skipped < xs.size() &&
-            !sink.take(xs.data() + skipped, ys.data() + skipped, xs.size() - skipped)) {
+        if (skipped == xs.size()) {
+            continue;
+        }
+        const std::size_t k = xs.size() - skipped;
+        std::vector<double> asked(k);
+        const ListIntensities source{ys};
+        vesk::blocks::LazyIntensities<ListIntensities> ys_of(source, skipped, k, asked.data());
+        if (!(lazily ? sink.take_lazily(xs.data() + skipped, ys_of, k)
+                     : sink.take(xs.data() + skipped, ys.data() + skipped, k))) {
             break;
         }
     }
@@ -676,7 +696,8 @@ TEST(Xic, WindowSumsEqualTheScanOfEachWindow) {
                 std::swap(w.min, w.max);
             }
         }
-        const auto sums = sink_sums(points, windows, 1 + static_cast<std::size_t>(pick(8)));
+        const auto sums =
+            sink_sums(points, windows, 1 + static_cast<std::size_t>(pick(8)), round % 2 == 0);
         for (std::size_t k = 0; k < windows.size(); ++k) {
             expect_same(sums[k], vesk::testing::xic_scan(points, windows[k]),
                         "round " + std::to_string(round) + " window " + std::to_string(k));
