@@ -9,8 +9,9 @@ namespace vesk::io {
 
 namespace {
 
-// Kept bytes of a window moved forward that are moved to the front of its buffer at once.
-constexpr std::int64_t kCheapMove = 4096;
+// A window moved forward moves the bytes it keeps to the front of its buffer once its dead
+// prefix is this many times as long.
+constexpr std::size_t kMoveRatio = 16;
 
 // Python's index normalisation for a slice bound.
 std::int64_t slice_bound(std::int64_t i, std::int64_t len) {
@@ -55,10 +56,11 @@ void Reader::load_window(std::int64_t position, std::int64_t size) {
         kept = std::min(held - offset, count);
         window_begin_ += static_cast<std::size_t>(offset);
         // The dead prefix goes at the latest once it is a default window long, and earlier
-        // when the bytes kept are few: walking a run of blocks, that is just before the window
-        // is topped up again, so the move copies a few bytes instead of a window's worth.
+        // once it is kMoveRatio times as long as the bytes kept: walking a run of blocks, that
+        // is shortly before the window is topped up again, so the move copies a few kilobytes
+        // instead of a window's worth, and never more than a small part of what was read.
         if (window_begin_ >= static_cast<std::size_t>(kDefaultBufferSize) ||
-            (window_begin_ > 0 && kept <= kCheapMove)) {
+            static_cast<std::size_t>(kept) * kMoveRatio <= window_begin_) {
             std::memmove(window_.data(), window_.data() + window_begin_,
                          static_cast<std::size_t>(kept));
             window_begin_ = 0;
