@@ -65,23 +65,23 @@ struct InsideRun {
     double base_x;
 };
 
-// Out of line, so that its values stay in registers for the whole loop. The loop keeps only
-// the largest intensity (without a branch: in noise, whether a point is the largest so far is
-// a coin toss); its x is that of the first point that carries it, found afterwards.
-template <typename Points>
-[[gnu::noinline]] InsideRun inside_run(const Points& s, std::size_t first, std::size_t last,
+// Segments [0, count) of the points {xs[j], ys[j]}, out of line so that its values stay in
+// registers for the whole loop. The loop keeps only the largest intensity (without a branch:
+// in noise, whether a point is the largest so far is a coin toss); its x is that of the first
+// point that carries it, found afterwards.
+[[gnu::noinline]] InsideRun inside_run(const double* xs, const double* ys, std::size_t count,
                                        InsideRun run) {
     const double before = run.base;
-    for (std::size_t j = first; j < last; ++j) {
-        run.base = s.y(j) > run.base ? s.y(j) : run.base;
-        run.ave = run.ave + (s.y(j) + s.y(j + 1)) / 2 * (s.x(j + 1) - s.x(j));
+    for (std::size_t j = 0; j < count; ++j) {
+        run.base = ys[j] > run.base ? ys[j] : run.base;
+        run.ave = run.ave + (ys[j] + ys[j + 1]) / 2 * (xs[j + 1] - xs[j]);
     }
     if (run.base > before) {
-        std::size_t j = first;
-        while (!(s.y(j) == run.base)) {
+        std::size_t j = 0;
+        while (!(ys[j] == run.base)) {
             ++j;
         }
-        run.base_x = s.x(j);
+        run.base_x = xs[j];
     }
     return run;
 }
@@ -158,8 +158,8 @@ class MeanWalk {
     // points) and picks the base without a branch (in noise, whether a point is the largest so
     // far is a coin toss).
     void inside(std::size_t first, std::size_t last) {
-        const InsideRun run =
-            inside_run(s_, first, last, InsideRun{ave_, base_intensity_, base_x_});
+        const InsideRun run = inside_run(s_.x_from(first), s_.y_from(first), last - first,
+                                         InsideRun{ave_, base_intensity_, base_x_});
         ave_ = run.ave;
         base_intensity_ = run.base;
         base_x_ = run.base_x;
@@ -286,6 +286,9 @@ struct FromLo {
     [[nodiscard]] std::size_t size() const { return xs.size(); }
     [[nodiscard]] double x(std::size_t j) const { return xs[j]; }
     [[nodiscard]] double y(std::size_t j) const { return ys[j - lo]; }
+    // The x and intensity arrays from point j on.
+    [[nodiscard]] const double* x_from(std::size_t j) const { return xs.data() + j; }
+    [[nodiscard]] const double* y_from(std::size_t j) const { return ys + (j - lo); }
 };
 
 // The mean over a window of spectra that share one x array (a DAD function's wavelengths):
