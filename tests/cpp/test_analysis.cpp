@@ -1309,11 +1309,16 @@ TEST(DadChromatograms, PlannedCourseGivesWhatTheWalkOverEachSpectrumGives) {
             }
             ASSERT_EQ(planned_failure, walked_failure) << trial;
             ASSERT_EQ(planned.size(), walked.size()) << trial;
+            // Every NaN as one: which NaN a sum of two NaNs gives follows the order in which
+            // the compiler takes its operands, which no source line fixes.
             auto bits = [](const SpectrumBasedChromatogramPoint& q) {
+                auto of = [](double v) {
+                    return std::isnan(v) ? std::uint64_t{0x7ff8000000000000}
+                                         : std::bit_cast<std::uint64_t>(v);
+                };
                 return std::vector<std::uint64_t>{static_cast<std::uint64_t>(q.spectrum_index),
-                                                  std::bit_cast<std::uint64_t>(q.retention_time),
-                                                  std::bit_cast<std::uint64_t>(q.intensity),
-                                                  std::bit_cast<std::uint64_t>(q.base_x)};
+                                                  of(q.retention_time), of(q.intensity),
+                                                  of(q.base_x)};
             };
             for (std::size_t k = 0; k < planned.size(); ++k) {
                 EXPECT_EQ(bits(planned[k]), bits(walked[k]))

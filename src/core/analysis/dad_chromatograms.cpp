@@ -32,10 +32,9 @@ template <typename Value>
 std::vector<SpectrumBasedChromatogramPoint> per_timed_spectrum(
     format::TaggedReader& reader, std::span<const structure::SpectrumIndex> spectra, Value value) {
     std::vector<SpectrumBasedChromatogramPoint> res;
-    res.reserve(static_cast<std::size_t>(
-        std::count_if(spectra.begin(), spectra.end(), [](const structure::SpectrumIndex& e) {
-            return e.spectrum_description->retention_time.has_value();
-        })));
+    // Room for every spectrum: counting those with a retention time first would be one more
+    // walk over all the descriptions, each in memory of its own.
+    res.reserve(spectra.size());
     for (const structure::SpectrumIndex& entry : spectra) {
         const records::InternalSpectrumDescription& d = *entry.spectrum_description;
         if (!d.retention_time.has_value()) {
