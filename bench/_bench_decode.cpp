@@ -1,6 +1,6 @@
 // _bench_decode: the two baselines of the decoding benchmark, each done in C++ alone: the
-// Zstandard decompression of given frames (one reused context and buffer, as the reader has)
-// and the building of SpectrumPoint lists of given lengths through the common C API.
+// Zstandard decompression of given frames (plain ZSTD_decompressDCtx, one reused context and
+// buffer) and the building of SpectrumPoint lists of given lengths through the common C API.
 #include <Python.h>
 
 #include <chrono>

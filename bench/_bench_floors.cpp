@@ -1,6 +1,6 @@
 // _bench_floors: the physical floors of the end-to-end benchmark, each done in C++ alone:
-// decompressing given Zstandard frames (one reused context and buffer, as a reader has) and
-// building point lists of given lengths through the common C API.
+// decompressing given Zstandard frames (plain ZSTD_decompressDCtx, one reused context and
+// buffer) and building point lists of given lengths through the common C API.
 #include <Python.h>
 
 #include <cstdint>

@@ -6,12 +6,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
+#include <zstd.h>
+
 #include "format/points.hpp"
-#include "io/byte_buffer.hpp"
-#include "io/zstd_frame.hpp"
 
 namespace vesk::bench {
 
@@ -45,19 +48,45 @@ inline bool read_lengths(PyObject* list, std::vector<Py_ssize_t>& out, Py_ssize_
     return true;
 }
 
-// The decompression floor: one context and one block buffer reused for every frame, held as
-// the reader holds its blocks (new room not cleared).
+// The decompression floor: plain ZSTD_decompressDCtx of each frame into one reused buffer,
+// with one context for every frame and none of the library's own code (its frame checks and
+// buffer handling are what the floor measures the library against). The buffer grows, never
+// cleared, when a frame does not fit it.
 class FloorDecompressor {
   public:
+    FloorDecompressor() : ctx_(ZSTD_createDCtx()) {
+        if (ctx_ == nullptr) {
+            throw std::bad_alloc();
+        }
+    }
+    ~FloorDecompressor() { ZSTD_freeDCtx(ctx_); }
+    FloorDecompressor(const FloorDecompressor&) = delete;
+    FloorDecompressor& operator=(const FloorDecompressor&) = delete;
+
     // Decompresses `frame`; its content size.
     std::size_t operator()(std::span<const std::uint8_t> frame) {
-        decompressor_.decompress(frame, block_);
-        return block_.size();
+        std::size_t n =
+            ZSTD_decompressDCtx(ctx_, buffer_.get(), capacity_, frame.data(), frame.size());
+        if (ZSTD_isError(n) != 0) {
+            const unsigned long long size = ZSTD_getFrameContentSize(frame.data(), frame.size());
+            if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR ||
+                size <= capacity_) {
+                throw std::runtime_error(ZSTD_getErrorName(n));
+            }
+            buffer_.reset(new std::uint8_t[size]);  // left uninitialised: the frame fills it
+            capacity_ = size;
+            n = ZSTD_decompressDCtx(ctx_, buffer_.get(), capacity_, frame.data(), frame.size());
+            if (ZSTD_isError(n) != 0) {
+                throw std::runtime_error(ZSTD_getErrorName(n));
+            }
+        }
+        return n;
     }
 
   private:
-    io::ZstdDecompressor decompressor_;
-    io::ByteBuffer block_;
+    ZSTD_DCtx* ctx_;
+    std::unique_ptr<std::uint8_t[]> buffer_;
+    std::size_t capacity_ = 0;
 };
 
 // Point i of the lists the floors build: plausible m/z and intensity values.

@@ -112,7 +112,7 @@ def main() -> None:
                  ratio(lambda: q.get_xic(one), lambda: _bench_floors.decompress(ms1_frames)),
                  1.3))
     batch_rows = xic_batches(q, ms1, ms1_frames)
-    batch_core = core_batches(path, data, meta, n)
+    batch_core = core_batches(q, path, data, meta, n)
 
     trace_lengths = [len(q.get_tic(c)) for c in conditions] * 2
 
@@ -130,12 +130,13 @@ def main() -> None:
                  ratio(lambda: [q.find_nearest_spectrum(ms1, t) for t in times],
                        lambda: [q.get_spectrum(k) for k in range(1000)]), 2.0))
 
-    d = m.get_dad_analysis(0)
-    dad_frames = frames_of(data, meta["dad"])
     window = ValueRange(240.0, 270.0)
-    dad_rows = [(name, spread(op, lambda: _bench_floors.decompress(dad_frames)))
-                for name, op in (("DAD get_chromatogram", lambda: d.get_chromatogram(window)),
-                                 ("DAD get_max_plot", lambda: d.get_max_plot(window, 4.0)))]
+    dad_rows = dad_spreads("the run's", m.get_dad_analysis(0), frames_of(data, meta["dad"]),
+                           window)
+    fast_path, fast_meta = run_data.load_dad()
+    with VeskFile(str(fast_path)) as fast:
+        dad_rows += dad_spreads("fast frames", fast.get_measurement(0).get_dad_analysis(0),
+                                frames_of(fast_path.read_bytes(), fast_meta["dad"]), window)
 
     def first_call():
         with VeskFile(str(path)) as fresh:
@@ -191,15 +192,20 @@ def packed_windows(n: int) -> list[tuple[float, float]]:
 BATCH_TARGETS = {100: (1.5, 20.0), 1000: (1.5, 20.0)}
 
 
+def layouts(q):
+    """(how the windows lie, the n windows of that layout) for each layout of the batch table."""
+    return (("spread over 500 m/z", spread_windows), ("packed into 20 m/z", packed_windows),
+            ("on the points of spectra", lambda n: run_data.peak_windows(q, n)))
+
+
 def xic_batches(q, condition, frames):
-    """The XIC batch at 1 to 1,000 windows, spread and packed, each against decompressing the
-    frames of the spectra it reads plus building (and keeping) as many result points; and per
-    layout one window at the batch's highest, against decompressing alone: what decoding the
-    points as far as the batch must costs beyond the decompression."""
+    """The XIC batch at 1 to 1,000 windows, spread, packed and on peaks, each against
+    decompressing the frames of the spectra it reads plus building (and keeping) as many result
+    points; and per layout one window at the batch's highest, against decompressing alone: what
+    decoding the points as far as the batch must costs beyond the decompression."""
     out = []
-    for layout, windows_of in (("spread over 500 m/z", spread_windows),
-                               ("packed into 20 m/z", packed_windows)):
-        top = ChromatogramFilterOption(condition, ValueRange(*windows_of(1000)[-1]))
+    for layout, windows_of in layouts(q):
+        top = ChromatogramFilterOption(condition, ValueRange(*max(windows_of(1000))))
         decoding = ratio(lambda: q.get_xic(top), lambda: _bench_floors.decompress(frames))
         for n in (1, 10, 100, 1000):
             options = [ChromatogramFilterOption(condition, ValueRange(a, b))
@@ -241,7 +247,7 @@ def print_batches(batch_rows, spectra: int) -> None:
               f"| {pair_text} | {goal} | {beyond_text} |")
 
 
-def core_batches(path: Path, data: bytes, meta: dict, spectra: int):
+def core_batches(q, path: Path, data: bytes, meta: dict, spectra: int):
     """The core's part of the 1,000-window batches alone (decoding, sweeping and handing the
     points over, no Python object), against decompressing the same frames."""
     # Every MS1 block of the generated run is one compressed segment: its frame starts 10 bytes
@@ -251,8 +257,7 @@ def core_batches(path: Path, data: bytes, meta: dict, spectra: int):
     times = [run_data.RUN_MINUTES * i / 20_000 for i in range(0, spectra, 2)]
     frames = frames_of(data, meta["spectra"][:spectra:2])
     out = []
-    for layout, windows_of in (("spread over 500 m/z", spread_windows),
-                               ("packed into 20 m/z", packed_windows)):
+    for layout, windows_of in layouts(q):
         windows = windows_of(1000)
         out.append((layout, ratio(
             lambda: _bench_decode.core_multiple_xic(str(path), positions, times, windows)[0],
@@ -311,6 +316,15 @@ def batch_memory(path: Path) -> None:
 
 
 DAD_CALLS = 30
+DAD_TARGET = 1.3
+
+
+def dad_spreads(file: str, d, frames, window):
+    """The spread of both DAD chromatograms of `d` over many calls, each call against
+    decompressing the analysis's frames right after it."""
+    return [(file, name, spread(op, lambda: _bench_floors.decompress(frames)))
+            for name, op in (("get_chromatogram", lambda: d.get_chromatogram(window)),
+                             ("get_max_plot", lambda: d.get_max_plot(window, 4.0)))]
 
 
 def spread(op, floor):
@@ -324,19 +338,22 @@ def spread(op, floor):
 
 
 def print_spread(dad_rows) -> None:
-    print(f"\nDAD chromatograms, {DAD_CALLS} calls each in one process, each against decompressing "
-          f"the DAD frames right after it (ms: min / median / max):\n")
-    print("| operation | time (ms) | floor (ms) | ratio per call | target |")
-    print("|---|---|---|---|---|")
+    print(f"\nDAD chromatograms (window 240-270 nm, max plot tolerance 4 nm), {DAD_CALLS} calls "
+          f"each in one process, each against the floor right after it: plain "
+          f"ZSTD_decompressDCtx of the DAD frames, one after the other into one buffer; on the "
+          f"run's DAD function and on a file of 3,000 DAD spectra of 200 wavelengths whose "
+          f"frames (about 290 bytes) decompress fast (ms: min / median / max):\n")
+    print("| DAD frames | call | time (ms) | floor (ms) | ratio per call | target |")
+    print("|---|---|---|---|---|---|")
 
     def three(values, scale=1e3, fmt="{:.2f}"):
         return " / ".join(fmt.format(v * scale)
                           for v in (min(values), statistics.median(values), max(values)))
 
-    for name, (ops, floors, ratios) in dad_rows:
-        mark = "" if max(ratios) <= 1.5 else "  (over)"
-        print(f"| {name} | {three(ops)} | {three(floors)} | {three(ratios, 1, '{:.2f}')}{mark} "
-              f"| every call <= 1.5x |")
+    for file, name, (ops, floors, ratios) in dad_rows:
+        mark = "" if max(ratios) <= DAD_TARGET else "  (over)"
+        print(f"| {file} | {name} | {three(ops)} | {three(floors)} "
+              f"| {three(ratios, 1, '{:.2f}')}{mark} | every call <= {DAD_TARGET}x |")
 
 
 WALK = """

@@ -10,7 +10,8 @@ two analog traces. A second, small measurement follows. About 40 MB.
 `load()` returns (path, meta): the file (made once and kept in bench/data/) and, for the
 floors of the benchmark, the absolute byte spans of the Zstandard frames of every block it
 holds. `load_small(scale)` gives a file of one qualitative function of 20,000 x `scale` small
-spectra, for the scaling runs.
+spectra, for the scaling runs; `load_dad()` a file of one DAD function whose frames decompress
+fast.
 """
 
 from __future__ import annotations
@@ -134,12 +135,16 @@ def _qual(rng: random.Random, count: int, ms1_points: int, ms2_points: int) -> L
 WAVELENGTHS = [190.0 + 2.0 * k for k in range(200)]
 
 
-def _dad(rng: random.Random, count: int) -> L.QualFunction:
+def _dad(rng: random.Random, count: int, noise: int = 20) -> L.QualFunction:
+    """`count` DAD spectra over WAVELENGTHS, each value the eluting compounds' level plus a
+    noise of up to `noise`: with the run's low noise a frame is about 190 bytes that take
+    zstd's full decoding, with a noise of 300 about 290 bytes of mostly literals, which
+    decompress about three times as fast."""
     spectra = []
     for i in range(count):
         rt = RUN_MINUTES * i / count
         level = sum(h * _gauss(rt, c_rt, w) for _, c_rt, w, h in COMPOUNDS) / 100
-        values = [int(level * _gauss(wl, 254.0, 30.0) + rng.randrange(0, 20))
+        values = [int(level * _gauss(wl, 254.0, 30.0) + rng.randrange(0, noise))
                   for wl in WAVELENGTHS]
         spectra.append(L.Spectrum(L.dad_efficient_spectrum(values), retention_time=rt))
     return L.DadFunction(spectra, wavelength_arr=WAVELENGTHS)
@@ -153,8 +158,11 @@ def _chromatogram(rng: random.Random, points: int, centre: float) -> bytes:
 
 
 def _measurements(scale: int) -> list[L.Measurement]:
-    """scale 0: the realistic run; scale k > 0: 20,000 k small spectra and nothing else."""
+    """scale 0: the realistic run; scale k > 0: 20,000 k small spectra and nothing else;
+    scale -1: a DAD function alone, of frames that decompress fast."""
     rng = random.Random(20261219)
+    if scale == -1:
+        return [L.Measurement([_dad(rng, 3_000, 300)], sample_name="DAD")]
     if scale == 0:
         qual = _qual(rng, 20_000, 1_500, 150)
         functions = [qual, _dad(rng, 3_000)]
@@ -215,8 +223,29 @@ def _generate(path: Path, scale: int) -> dict:
     return meta
 
 
+def peak_windows(q, n: int) -> list[tuple[float, float]]:
+    """n windows 0.02 wide where a user puts them, on the m/z of spectra's points: up to 100 on
+    every (1,500 / n)-th point of spectrum 0 (scaled m/z steps), 1,000 on every third point of
+    spectra 0 and 4 (the quadratic m/z formula), whose windows interleave. `q` is the run's
+    qualitative analysis."""
+    def on(spectrum: int, step: int) -> list[tuple[float, float]]:
+        points = q.get_spectrum(spectrum).get_spectrum_points()
+        return [(p.x - 0.01, p.x + 0.01) for p in points[::step]]
+
+    if n <= 100:
+        return on(0, 1500 // n)[:n]
+    return (on(0, 3) + on(4, 3))[:n]
+
+
 def load() -> tuple[Path, dict]:
     return _load(0, "run")
+
+
+def load_dad() -> tuple[Path, dict]:
+    """A file of one DAD function of 3,000 spectra over 200 wavelengths whose frames (about
+    290 bytes) decompress fast, so that what the library does per spectrum beyond the
+    decompression shows."""
+    return _load(-1, "dad_fast")
 
 
 def load_small(scale: int) -> tuple[Path, dict]:
@@ -237,5 +266,5 @@ def _load(scale: int, name: str) -> tuple[Path, dict]:
 
 
 if __name__ == "__main__":
-    for p, m in [load(), *(load_small(k) for k in (1, 4, 16))]:
+    for p, m in [load(), load_dad(), *(load_small(k) for k in (1, 4, 16))]:
         print(p, p.stat().st_size, {k: len(v) for k, v in m.items() if isinstance(v, list)})

@@ -1,6 +1,6 @@
 """Digests of every XIC batch, DAD chromatogram and max plot that the benchmarks and the hard
-cases of the batch sweep give on the generated run (bench/run_data.py), so that two builds can
-be compared bit for bit:
+cases of the batch sweep give on the generated run (bench/run_data.py), and of the DAD calls on
+its file of fast-decompressing DAD frames, so that two builds can be compared bit for bit:
 
     PYTHONPATH=<stage of build A> python3 bench/xic_results.py dump a.json
     PYTHONPATH=<stage of build B> python3 bench/xic_results.py dump b.json
@@ -40,8 +40,9 @@ def packed(n: int, width: float = 0.02) -> list[tuple[float, float]]:
     return [(400.0 + 20.0 * k / n, 400.0 + 20.0 * k / n + width) for k in range(n)]
 
 
-def batches(conditions):
+def batches(q, conditions):
     """(name, list of options) for every case."""
+    import run_data
     from vesk_data_access.common import ValueRange
     from vesk_data_access.qual import ChromatogramFilterOption as Option
 
@@ -51,6 +52,8 @@ def batches(conditions):
     for n in (1, 10, 100, 1000):
         out.append((f"spread {n}", [Option(ms1, ValueRange(*w)) for w in spread(n)]))
         out.append((f"packed {n}", [Option(ms1, ValueRange(*w)) for w in packed(n)]))
+        out.append((f"on peaks {n}",
+                    [Option(ms1, ValueRange(*w)) for w in run_data.peak_windows(q, n)]))
     mixed = spread(60)
     out.append(("reversed, shuffled and duplicated windows",
                 [Option(ms1, ValueRange(*w)) for w in
@@ -94,20 +97,28 @@ def dump(path: str) -> None:
         m = f.get_measurement(0)
         q = m.get_qual_analysis(0)
         conditions = q.unique_acquisition_conditions
-        for name, options in batches(conditions):
+        for name, options in batches(q, conditions):
             out[f"get_multiple_xic: {name}"] = [digest(t) for t in q.get_multiple_xic(options)]
         for k, (a, b) in enumerate(spread(5) + [(NAN, 500.0), (0.0, 2000.0)]):
             out[f"get_xic {k}"] = digest(q.get_xic(Option(conditions[k % 4], ValueRange(a, b))))
-        d = m.get_dad_analysis(0)
-        for a, b in [(240.0, 270.0), (190.0, 588.0), (250.0, 250.0), (251.0, 251.0), (100.0, 150.0),
-                     (200.5, 201.5)]:
-            out[f"get_chromatogram {a} {b}"] = digest(d.get_chromatogram(ValueRange(a, b)))
-            for tolerance in (4.0, 0.0, -3.0, 30.0):
-                out[f"get_max_plot {a} {b} {tolerance}"] = digest(
-                    d.get_max_plot(ValueRange(a, b), tolerance))
+        dad_results(m.get_dad_analysis(0), "", out)
+    dad_fast, _ = run_data.load_dad()
+    with VeskFile(str(dad_fast)) as f:
+        dad_results(f.get_measurement(0).get_dad_analysis(0), "fast frames: ", out)
     with open(path, "w") as f:
         json.dump(out, f, indent=0, sort_keys=True)
     print(f"{len(out)} results written to {path}")
+
+
+def dad_results(d, prefix: str, out: dict) -> None:
+    from vesk_data_access.common import ValueRange
+
+    for a, b in [(240.0, 270.0), (190.0, 588.0), (250.0, 250.0), (251.0, 251.0), (100.0, 150.0),
+                 (200.5, 201.5)]:
+        out[f"{prefix}get_chromatogram {a} {b}"] = digest(d.get_chromatogram(ValueRange(a, b)))
+        for tolerance in (4.0, 0.0, -3.0, 30.0):
+            out[f"{prefix}get_max_plot {a} {b} {tolerance}"] = digest(
+                d.get_max_plot(ValueRange(a, b), tolerance))
 
 
 def compare(a: str, b: str) -> int:

@@ -53,9 +53,13 @@ GOOD = zstandard.ZstdCompressor(write_checksum=True).compress(bytes(range(200)) 
         (frame_declaring(100 << 20), "more than the limit"),
         (frame_declaring(32 << 20), "other content than it declares"),
         (frame_declaring(5), "could not be decompressed"),
+        (GOOD + zstandard.ZstdCompressor().compress(b""), "unexpected bytes"),
+        (frame_declaring(5)[:-3] + b"\x07\x00\x00", "damaged or truncated"),
+        (frame_declaring(5)[:-3] + b"\x28\x00\x00" + b"abcd", "damaged or truncated"),
     ],
     ids=["empty", "garbage", "truncated-end", "truncated-header", "trailing", "damaged-body",
-         "bomb-1TiB", "bomb-100MiB", "lie-32MiB", "short"],
+         "bomb-1TiB", "bomb-100MiB", "lie-32MiB", "short", "second-frame", "reserved-block",
+         "block-past-the-end"],
 )
 def test_refused_frames(frame, words):
     with pytest.raises(zstd.ZstdError) as info:

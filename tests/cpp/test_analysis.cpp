@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zstd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include "analysis/multiple_xic.hpp"
 #include "analysis/qual_chromatograms.hpp"
 #include "analysis/spectrum_index_block.hpp"
+#include "blocks/emit.hpp"
 #include "blocks/gathering.hpp"
 #include "blocks/window_sums.hpp"
 #include "errors.hpp"
@@ -574,8 +577,19 @@ void expect_same(const Point& a, const Point& b, const std::string& where) {
 
 // The sums of a WindowSumSink fed `points` in chunks of `chunk`, each as {base x, sum}, in the
 // order of `windows`.
+// The intensities of a point list, as a decoder's source of them.
+struct ListIntensities {
+    const std::vector<double>& ys;
+    void fill(std::size_t begin, std::size_t k, double* out) const {
+        std::copy(ys.begin() + static_cast<std::ptrdiff_t>(begin),
+                  ys.begin() + static_cast<std::ptrdiff_t>(begin + k), out);
+    }
+};
+
+// With `lazily`, the intensities are asked for as the windows take points, as decoders do
+// when the windows are few for the points.
 std::vector<Point> sink_sums(const std::vector<Point>& points, const std::vector<Window>& windows,
-                             std::size_t chunk) {
+                             std::size_t chunk, bool lazily = false) {
     const vesk::blocks::SortedWindows sorted(windows,
                                              vesk::blocks::SortedWindows::order_of(windows));
     vesk::blocks::WindowSumSink sink;
@@ -591,8 +605,15 @@ std::vector<Point> sink_sums(const std::vector<Point>& points, const std::vector
         }
         // As the decoders do: the passed-over points are not handed on.
         const std::size_t skipped = sink.passed_over(xs.data(), xs.size());
-        if (skipped < xs.size() &&
-            !sink.take(xs.data() + skipped, ys.data() + skipped, xs.size() - skipped)) {
+        if (skipped == xs.size()) {
+            continue;
+        }
+        const std::size_t k = xs.size() - skipped;
+        std::vector<double> asked(k);
+        const ListIntensities source{ys};
+        vesk::blocks::LazyIntensities<ListIntensities> ys_of(source, skipped, k, asked.data());
+        if (!(lazily ? sink.take_lazily(xs.data() + skipped, ys_of, k)
+                     : sink.take(xs.data() + skipped, ys.data() + skipped, k))) {
             break;
         }
     }
@@ -675,7 +696,8 @@ TEST(Xic, WindowSumsEqualTheScanOfEachWindow) {
                 std::swap(w.min, w.max);
             }
         }
-        const auto sums = sink_sums(points, windows, 1 + static_cast<std::size_t>(pick(8)));
+        const auto sums =
+            sink_sums(points, windows, 1 + static_cast<std::size_t>(pick(8)), round % 2 == 0);
         for (std::size_t k = 0; k < windows.size(); ++k) {
             expect_same(sums[k], vesk::testing::xic_scan(points, windows[k]),
                         "round " + std::to_string(round) + " window " + std::to_string(k));
@@ -1150,24 +1172,54 @@ Bytes dad_block(const std::vector<double>& intensities) {
     return std::move(b.marker(VeskSymbol::END_OF_SPECTRUM));
 }
 
-TEST(DadChromatograms, DecodeDadOrPlainSpectraWithARetentionTime) {
-    const std::vector<double> wavelengths = {200, 210, 220, 230};
-    // Spectra 0 and 2 hold kRiseDipRise; spectrum 1 has no retention time and is damaged.
+// A DAD block of the given segments, each of float32 intensities or (int32 set) of the
+// efficient encoding's int32 option, its byte planes most significant first.
+struct DadSegment {
+    std::vector<double> intensities;
+    bool int32 = false;
+};
+
+Bytes dad_block(const std::vector<DadSegment>& segments) {
+    Bytes b;
+    b.marker(VeskSymbol::BEGIN_OF_SPECTRUM).byte(static_cast<std::uint8_t>(segments.size()));
+    for (const DadSegment& s : segments) {
+        Bytes content;
+        if (s.int32) {
+            content.byte(0).int32(static_cast<std::int32_t>(s.intensities.size()));
+            for (int shift = 24; shift >= 0; shift -= 8) {
+                for (const double v : s.intensities) {
+                    content.byte(static_cast<std::uint8_t>(
+                        static_cast<std::uint32_t>(static_cast<std::int32_t>(v)) >> shift));
+                }
+            }
+            b.marker(VeskSymbol::DAD_INTENSITIES_ZSTD_EFFICIENT_COMPRESSION).compressed(content);
+        } else {
+            content.int32(static_cast<std::int32_t>(s.intensities.size()));
+            for (const double v : s.intensities) {
+                content.raw_float32(v);
+            }
+            b.marker(VeskSymbol::DAD_INTENSITIES_INSTEAD_OF_SPECTRUM).compressed(content);
+        }
+    }
+    return std::move(b.marker(VeskSymbol::END_OF_SPECTRUM));
+}
+
+// The same spectra in a DAD function's file and in a plain one, with their index entries.
+struct TwinSpectra {
     Bytes dad = padded();
     Bytes plain = padded();
     std::vector<SpectrumIndex> dad_entries;
     std::vector<SpectrumIndex> plain_entries;
-    for (int i = 0; i < 3; ++i) {
+
+    // Spectrum i, with a retention time of 0.5 i unless `timed` is false.
+    void add(int i, const Bytes& dad_block, const Bytes& plain_block, bool timed = true) {
         SpectrumIndex d;
         SpectrumIndex p;
         d.position = static_cast<std::int64_t>(dad.data.size());
         p.position = static_cast<std::int64_t>(plain.data.size());
-        if (i == 1) {
-            dad.marker(VeskSymbol::END_OF_SPECTRUM);
-            plain.marker(VeskSymbol::END_OF_SPECTRUM);
-        } else {
-            dad.append(dad_block({1, 3, 2, 4}));
-            plain.append(spectrum_block(kRiseDipRise));
+        dad.append(dad_block);
+        plain.append(plain_block);
+        if (timed) {
             for (auto* e : {&d, &p}) {
                 e->spectrum_description->index = i;
                 e->spectrum_description->retention_time = 0.5 * i;
@@ -1176,8 +1228,133 @@ TEST(DadChromatograms, DecodeDadOrPlainSpectraWithARetentionTime) {
         dad_entries.push_back(std::move(d));
         plain_entries.push_back(std::move(p));
     }
-    OpenFile dad_file(dad);
-    OpenFile plain_file(plain);
+};
+
+// Spectra of a DAD function share one wavelength array, so its chromatograms plan their course
+// over it once; a plain spectrum of the same points takes the course point by point. Over
+// random spectra and windows (x values that rise, repeat or fall back, NaN among the values and
+// the bounds, intensities split over segments or fewer than the wavelengths), both give the
+// same bits, or both fail.
+TEST(DadChromatograms, PlannedCourseGivesWhatTheWalkOverEachSpectrumGives) {
+    std::mt19937 rng(20270105);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    auto pick = [&](std::initializer_list<double> values) {
+        return *(values.begin() +
+                 std::uniform_int_distribution<std::size_t>(0, values.size() - 1)(rng));
+    };
+    for (int trial = 0; trial < 400; ++trial) {
+        const std::size_t n = std::uniform_int_distribution<std::size_t>(0, 40)(rng);
+        std::vector<double> wavelengths;
+        double x = 200;
+        for (std::size_t k = 0; k < n; ++k) {
+            x += pick({2, 2, 2, 2, 2, 1, 0, -2});
+            wavelengths.push_back(trial % 17 == 0 && k == n / 2 ? nan : x);
+        }
+        const bool integers = trial % 2 == 0;
+        TwinSpectra twins;
+        for (int i = 0; i < 6; ++i) {
+            // Some spectra store fewer intensities than there are wavelengths: 0.0 beyond.
+            const std::size_t stored =
+                i == 5 && n > 0 ? std::uniform_int_distribution<std::size_t>(0, n - 1)(rng) : n;
+            std::vector<double> values;
+            std::vector<Point> points;
+            for (std::size_t k = 0; k < n; ++k) {
+                double y = std::uniform_int_distribution<int>(-50, 300)(rng);
+                if (!integers && k % 11 == 7) {
+                    y = pick({nan, inf, -inf, -0.0});
+                }
+                if (k < stored) {
+                    values.push_back(y);
+                }
+                points.push_back({wavelengths[k], k < stored ? y : 0.0});
+            }
+            const std::size_t split = values.size() / 2;
+            Bytes dad_spectrum = dad_block(std::vector<DadSegment>{
+                {{values.begin(), values.begin() + static_cast<std::ptrdiff_t>(split)}, integers},
+                {{values.begin() + static_cast<std::ptrdiff_t>(split), values.end()}, integers}});
+            Bytes plain_spectrum = spectrum_block(points);
+            if (i == 3 && trial % 5 == 0) {
+                // No end marker: the max plot reads none when a point above its range ends
+                // the reading first.
+                for (Bytes* block : {&dad_spectrum, &plain_spectrum}) {
+                    block->data.resize(block->data.size() - 2);
+                    block->marker(VeskSymbol::BEGIN_OF_SPECTRUM);
+                }
+            }
+            twins.add(i, dad_spectrum, plain_spectrum);
+        }
+        OpenFile dad_file(twins.dad);
+        OpenFile plain_file(twins.plain);
+        const double low =
+            196 + std::uniform_int_distribution<int>(0, 2 * static_cast<int>(n) + 8)(rng);
+        const double bounds[][2] = {
+            {low, low + pick({0, 1, 2, 3, 7, 30, 100})}, {nan, low}, {low, nan}, {-inf, inf}};
+        const Window window{bounds[trial % 7 == 0 ? 1 + trial % 3 : 0][0],
+                            bounds[trial % 7 == 0 ? 1 + trial % 3 : 0][1]};
+        const double tolerance = pick({0, 1, 2, 3.5, 10, -1, -20});
+        auto same = [&](auto compute) {
+            std::vector<SpectrumBasedChromatogramPoint> planned;
+            std::vector<SpectrumBasedChromatogramPoint> walked;
+            std::string planned_failure;
+            std::string walked_failure;
+            try {
+                planned = compute(dad_file.reader, twins.dad_entries,
+                                  std::optional<std::span<const double>>(wavelengths));
+            } catch (const std::exception& e) {
+                planned_failure = e.what();
+            }
+            try {
+                walked = compute(plain_file.reader, twins.plain_entries, std::nullopt);
+            } catch (const std::exception& e) {
+                walked_failure = e.what();
+            }
+            ASSERT_EQ(planned_failure, walked_failure) << trial;
+            ASSERT_EQ(planned.size(), walked.size()) << trial;
+            // Every NaN as one: which NaN a sum of two NaNs gives follows the order in which
+            // the compiler takes its operands, which no source line fixes.
+            auto bits = [](const SpectrumBasedChromatogramPoint& q) {
+                auto of = [](double v) {
+                    return std::isnan(v) ? std::uint64_t{0x7ff8000000000000}
+                                         : std::bit_cast<std::uint64_t>(v);
+                };
+                return std::vector<std::uint64_t>{static_cast<std::uint64_t>(q.spectrum_index),
+                                                  of(q.retention_time), of(q.intensity),
+                                                  of(q.base_x)};
+            };
+            for (std::size_t k = 0; k < planned.size(); ++k) {
+                EXPECT_EQ(bits(planned[k]), bits(walked[k]))
+                    << "trial " << trial << ", spectrum " << k << ": " << planned[k].intensity
+                    << " at " << planned[k].base_x << " against " << walked[k].intensity << " at "
+                    << walked[k].base_x;
+            }
+        };
+        same([&](vesk::format::TaggedReader& r, const std::vector<SpectrumIndex>& e, auto axis) {
+            return analysis::dad_chromatogram(r, e, axis, window);
+        });
+        same([&](vesk::format::TaggedReader& r, const std::vector<SpectrumIndex>& e, auto axis) {
+            return analysis::dad_max_plot(r, e, axis, window, tolerance);
+        });
+    }
+}
+
+TEST(DadChromatograms, DecodeDadOrPlainSpectraWithARetentionTime) {
+    const std::vector<double> wavelengths = {200, 210, 220, 230};
+    // Spectra 0 and 2 hold kRiseDipRise; spectrum 1 has no retention time and is damaged.
+    TwinSpectra twins;
+    Bytes damaged;
+    damaged.marker(VeskSymbol::END_OF_SPECTRUM);
+    for (int i = 0; i < 3; ++i) {
+        if (i == 1) {
+            twins.add(i, damaged, damaged, false);
+        } else {
+            twins.add(i, dad_block({1, 3, 2, 4}), spectrum_block(kRiseDipRise));
+        }
+    }
+    OpenFile dad_file(twins.dad);
+    OpenFile plain_file(twins.plain);
+    const std::vector<SpectrumIndex>& dad_entries = twins.dad_entries;
+    const std::vector<SpectrumIndex>& plain_entries = twins.plain_entries;
     struct Source {
         vesk::format::TaggedReader& reader;
         const std::vector<SpectrumIndex>& entries;

@@ -1,6 +1,7 @@
 // DAD spectrum blocks: intensities only, paired with the function's wavelength array.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -17,6 +18,11 @@ bool read_dad_intensities(format::TaggedReader& reader, std::vector<double>& out
 // Reads BEGIN_OF_SPECTRUM, the segment count and every segment, concatenating the
 // intensities; stops before END_OF_SPECTRUM.
 void read_dad_block_intensities(format::TaggedReader& reader, std::vector<double>& intensities);
+// The same, every segment read and checked alike, but only the intensities of indices [lo, hi)
+// (lo <= hi) of the concatenation are decoded, into `out` (replaced) from index 0 on, 0.0 for
+// those beyond the last one.
+void read_dad_block_intensities(format::TaggedReader& reader, std::size_t lo, std::size_t hi,
+                                std::vector<double>& out);
 
 // One point per wavelength: the intensity of the same index, or 0 beyond the last one.
 [[nodiscard]] std::vector<Point> read_dad_spectrum(format::TaggedReader& reader,

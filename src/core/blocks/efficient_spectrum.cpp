@@ -34,6 +34,14 @@ void scale_chunk(const DecimalScale& scale, const std::int64_t* values, std::siz
         // so one subtraction gives the exact double of x. Unlike an int64 conversion this
         // vectorises, and so does the division.
         const double divisor = scale.divisor();
+        if (divisor == 1.0) {
+            // Power 0: dividing by 1 changes no double, and a division is the dearest step.
+            for (std::size_t j = 0; j < k; ++j) {
+                const auto bits = static_cast<std::uint64_t>(values[j]) + kMagicBits;
+                out[j] = std::bit_cast<double>(bits) - kMagic;
+            }
+            return;
+        }
         for (std::size_t j = 0; j < k; ++j) {
             const auto bits = static_cast<std::uint64_t>(values[j]) + kMagicBits;
             out[j] = (std::bit_cast<double>(bits) - kMagic) / divisor;
@@ -108,13 +116,18 @@ struct EachPoint {
     }
 };
 
+// The steps decoded a chunk at a time, plane by plane, then summed and put through the formula.
 struct QuadraticIndex {
     Planar32 steps;
     double a, b, c;
     std::int64_t index = 0;
-    double operator()(std::size_t i) {
-        index += steps[i];
-        return quadratic_mass(static_cast<double>(index), a, b, c);
+    void fill(std::size_t begin, std::size_t k, double* out) {
+        std::int32_t raw[kChunkPoints];
+        steps.decode(begin, k, raw);
+        for (std::size_t j = 0; j < k; ++j) {
+            index += raw[j];
+            out[j] = quadratic_mass(static_cast<double>(index), a, b, c);
+        }
     }
 };
 
@@ -182,7 +195,8 @@ struct Intensities {
             // Every int32 is an exact double, so one conversion and at most one division.
             std::int32_t raw[kChunkPoints];
             narrow_values.decode(begin, k, raw);
-            if (!scaled) {
+            // Power 0 divides by 1, which changes no double: taken as not scaled.
+            if (!scaled || (scale.fast() && scale.divisor() == 1.0)) {
                 for (std::size_t j = 0; j < k; ++j) {
                     out[j] = static_cast<double>(raw[j]);
                 }
@@ -313,7 +327,7 @@ void read_efficient_mz_compressed_spectrum(format::TaggedReader& reader, Sink& s
     const double c = reader.read_double();
     const std::int64_t n = read_point_count(reader);
     Scratch& s = scratch();
-    EachPoint<QuadraticIndex> mz{{Planar32(reader, n, s.bytes_a), a, b, c}};
+    QuadraticIndex mz{Planar32(reader, n, s.bytes_a), a, b, c};
     if (option > 3) {
         throw_option_error(kSpectrumOption, option);
     }

@@ -51,20 +51,20 @@ class PlanarView {
         return static_cast<T>(value);
     }
 
-    // Values [begin, begin + k) into out, plane by plane (sequential reads that vectorise).
+    // Values [begin, begin + k) into out, each gathered from every plane in one pass (reads
+    // that vectorise, and every value written once).
     void decode(std::size_t begin, std::size_t k, T* out) const {
         using U = std::make_unsigned_t<T>;
-        const std::uint8_t* plane = data_ + begin;
-        // The unsigned variant of T may alias T: the planes are combined in place in `out`.
-        U* v = reinterpret_cast<U*>(out);
-        for (std::size_t j = 0; j < k; ++j) {
-            v[j] = plane[j];
+        const std::uint8_t* planes[Width];
+        for (int w = 0; w < Width; ++w) {
+            planes[w] = data_ + begin + static_cast<std::size_t>(w) * n_;
         }
-        for (int w = 1; w < Width; ++w) {
-            plane += n_;
-            for (std::size_t j = 0; j < k; ++j) {
-                v[j] = static_cast<U>((v[j] << 8) | plane[j]);
+        for (std::size_t j = 0; j < k; ++j) {
+            U value = planes[0][j];
+            for (int w = 1; w < Width; ++w) {
+                value = static_cast<U>((value << 8) | planes[w][j]);
             }
+            out[j] = static_cast<T>(value);
         }
     }
 

@@ -107,16 +107,17 @@ class WindowSumSink {
     // Takes the next k points; false once every window has ended (the rest of the segment
     // need not be computed; later segments are still read, and a replacing one starts over).
     [[nodiscard]] bool take(const double* xs, const double* ys, std::size_t k) {
-        for (std::size_t j = 0; j < k && !stopped_; ++j) {
-            if (active_count_ == 0) {
-                j = skip_below(xs, j, k, lower_[next_]);
-                if (j == k) {
-                    break;
-                }
-            }
-            feed(xs[j], ys[j]);
-        }
-        return !stopped_;
+        return take_each(xs, k, [ys](std::size_t j) { return [y = ys[j]] { return y; }; });
+    }
+
+    // Whether the intensities of a segment of n points are better asked for as windows take
+    // points (take_lazily) than computed for every point not passed over: when the windows are
+    // few for the points, most points that reach the sweep pass windows they lie above.
+    [[nodiscard]] bool lazy_for(std::size_t n) const { return n_ * kPointsPerLazyWindow <= n; }
+    // take() with ys[j], for point j in rising j, asked for only as a window takes point j.
+    template <typename Intensities>
+    [[nodiscard]] bool take_lazily(const double* xs, Intensities& ys, std::size_t k) {
+        return take_each(xs, k, [&ys](std::size_t j) { return [&ys, j] { return ys[j]; }; });
     }
 
     // Decoders that build a whole array append to this vector and call flush().
@@ -132,7 +133,7 @@ class WindowSumSink {
             if (active_count_ == 0 && p.x < lower_[next_]) {
                 continue;
             }
-            feed(p.x, p.intensity);
+            feed(p.x, [y = p.intensity] { return y; });
         }
         return !stopped_;
     }
@@ -176,6 +177,23 @@ class WindowSumSink {
         everywhere_ = false;
     }
 
+    static constexpr std::size_t kPointsPerLazyWindow = 8;
+
+    // `intensity_of(j)` gives what feed() takes as the intensity of point j.
+    template <typename IntensityOf>
+    bool take_each(const double* xs, std::size_t k, IntensityOf&& intensity_of) {
+        for (std::size_t j = 0; j < k && !stopped_; ++j) {
+            if (active_count_ == 0) {
+                j = skip_below(xs, j, k, lower_[next_]);
+                if (j == k) {
+                    break;
+                }
+            }
+            feed(xs[j], intensity_of(j));
+        }
+        return !stopped_;
+    }
+
     // The first index from `j` whose x is not below `low` (a NaN x is not).
     static std::size_t skip_below(const double* xs, std::size_t j, std::size_t k, double low) {
         while (j < k && xs[j] < low) {
@@ -184,15 +202,17 @@ class WindowSumSink {
         return j;
     }
 
-    void feed(double x, double intensity) {
+    // Takes one point; intensity() gives its intensity, asked for as windows take the point.
+    template <typename Intensity>
+    void feed(double x, Intensity&& intensity) {
         if (std::isnan(x)) {
             everywhere_ = true;
             // Below and above no window: every window not ended takes it, started or not.
             for (std::size_t a = 0; a < active_count_; ++a) {
-                sums_[active_[a]].add(x, intensity);
+                sums_[active_[a]].add(x, intensity());
             }
             for (std::size_t k = next_; k < n_; ++k) {
-                sums_[k].add(x, intensity);
+                sums_[k].add(x, intensity());
             }
             return;
         }
@@ -212,7 +232,7 @@ class WindowSumSink {
                 continue;
             }
             if (!(x < lower[w])) {
-                sums[w].add(x, intensity);
+                sums[w].add(x, intensity());
             }
             ++a;
         }
@@ -222,7 +242,7 @@ class WindowSumSink {
         // above ends at once.
         while (next < n_ && lower[next] <= x) {
             if (!(x > upper[next])) {
-                sums[next].add(x, intensity);
+                sums[next].add(x, intensity());
                 active[count++] = static_cast<std::uint32_t>(next);
                 taken_[taken_count_++] = static_cast<std::uint32_t>(next);
             }

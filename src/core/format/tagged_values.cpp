@@ -41,6 +41,14 @@ std::int64_t TaggedReader::read_twelve_bit() {
 }
 
 VeskSymbol TaggedReader::read_vesk_symbol() {
+    // Both bytes in the buffer, as nearly always: what the steps below do, at once.
+    if (const std::span<const std::uint8_t> two = bytes_at_cursor(2); !two.empty()) {
+        if ((two[0] & 0xF0) != 0x80) {
+            throw FormatError("Vesk symbol could not be read");
+        }
+        advance(2);
+        return to_vesk_symbol((static_cast<std::int64_t>(two[0] & 0x0F) << 8) | two[1]);
+    }
     ensure_buffer(2);
     if ((peek_lead_byte() & 0xF0) != 0x80) {
         throw FormatError("Vesk symbol could not be read");
@@ -77,6 +85,13 @@ bool TaggedReader::read_bool() {
 }
 
 std::int64_t TaggedReader::read_tiny_uint() {
+    if (const std::span<const std::uint8_t> one = bytes_at_cursor(1); !one.empty()) {
+        if ((one[0] & 0xC0) != 0) {
+            throw FormatError("TinyUInt could not be read");
+        }
+        advance(1);
+        return one[0] & 0x3F;
+    }
     ensure_buffer(1);
     const std::uint8_t b = peek_lead_byte();
     if ((b & 0xC0) != 0) {
@@ -98,6 +113,14 @@ std::int64_t TaggedReader::read_mini_uint() {
 
 std::span<const std::uint8_t> TaggedReader::read_fixed(std::uint8_t lead, std::int64_t width,
                                                        const char* message) {
+    // The lead and the value in the buffer, as nearly always: what the steps below do, at once.
+    if (const std::span<const std::uint8_t> tagged = bytes_at_cursor(1 + width); !tagged.empty()) {
+        if (tagged[0] != lead) {
+            throw FormatError(message);
+        }
+        advance(1 + width);
+        return tagged.subspan(1);
+    }
     ensure_buffer(1 + width);
     if (peek_lead_byte() != lead) {
         throw FormatError(message);

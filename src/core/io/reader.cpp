@@ -9,6 +9,10 @@ namespace vesk::io {
 
 namespace {
 
+// A window moved forward moves the bytes it keeps to the front of its buffer once its dead
+// prefix is this many times as long.
+constexpr std::size_t kMoveRatio = 16;
+
 // Python's index normalisation for a slice bound.
 std::int64_t slice_bound(std::int64_t i, std::int64_t len) {
     if (i < 0) {
@@ -51,7 +55,12 @@ void Reader::load_window(std::int64_t position, std::int64_t size) {
         const std::int64_t offset = position - origin_;
         kept = std::min(held - offset, count);
         window_begin_ += static_cast<std::size_t>(offset);
-        if (window_begin_ >= static_cast<std::size_t>(kDefaultBufferSize)) {
+        // The dead prefix goes at the latest once it is a default window long, and earlier
+        // once it is kMoveRatio times as long as the bytes kept: walking a run of blocks, that
+        // is shortly before the window is topped up again, so the move copies a few kilobytes
+        // instead of a window's worth, and never more than a small part of what was read.
+        if (window_begin_ >= static_cast<std::size_t>(kDefaultBufferSize) ||
+            static_cast<std::size_t>(kept) * kMoveRatio <= window_begin_) {
             std::memmove(window_.data(), window_.data() + window_begin_,
                          static_cast<std::size_t>(kept));
             window_begin_ = 0;
@@ -153,13 +162,10 @@ std::span<const std::uint8_t> Reader::slice(std::int64_t start, std::int64_t siz
     return data.subspan(static_cast<std::size_t>(lo), static_cast<std::size_t>(hi - lo));
 }
 
-std::span<const std::uint8_t> Reader::bytes_at_cursor(std::int64_t size) const {
+std::span<const std::uint8_t> Reader::bytes_at_cursor_slow(std::int64_t size) const {
     const std::int64_t start = local_position_;
     if (start < 0) {
         return {};
-    }
-    if (!in_block_ && start <= held_length() && size <= held_length() - start) {
-        return held().subspan(static_cast<std::size_t>(start), static_cast<std::size_t>(size));
     }
     const std::span<const std::uint8_t> data = buffer();
     const auto len = static_cast<std::int64_t>(data.size());

@@ -144,7 +144,18 @@ class Reader {
     }
     // The `size` (> 0) bytes at the cursor when the buffer holds all of them, else an empty
     // span; the cursor does not move. Valid as the views of get_bytes are.
-    [[nodiscard]] std::span<const std::uint8_t> bytes_at_cursor(std::int64_t size) const;
+    [[nodiscard]] std::span<const std::uint8_t> bytes_at_cursor(std::int64_t size) const {
+        // Inline for the common case, bytes already held: the readers of tagged values call it
+        // for every value.
+        const std::int64_t start = local_position_;
+        const std::int64_t length =
+            in_block_ ? static_cast<std::int64_t>(block_.size()) : held_length();
+        if (start >= 0 && start <= length && size <= length - start) {
+            const std::uint8_t* data = in_block_ ? block_.data() : window_.data() + window_begin_;
+            return {data + start, static_cast<std::size_t>(size)};
+        }
+        return bytes_at_cursor_slow(size);
+    }
     // Decompresses `frame`, which ends at the cursor, and opens its content as the buffer.
     void open_block(std::span<const std::uint8_t> frame);
     // Closes the block and resumes the file right after its frame.
@@ -172,6 +183,8 @@ class Reader {
     // buffer[start : start + size] with Python's slice rules (negative bounds count from the
     // end, out-of-range bounds are clamped).
     [[nodiscard]] std::span<const std::uint8_t> slice(std::int64_t start, std::int64_t size) const;
+    // bytes_at_cursor when the bytes are not all held yet.
+    [[nodiscard]] std::span<const std::uint8_t> bytes_at_cursor_slow(std::int64_t size) const;
     void reload(std::int64_t required_size);
     // Makes the window the source bytes [position, position + size), fewer at the end of the
     // source; a negative size reads to the end. Sets the origin and the length; the bytes are

@@ -4,6 +4,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "errors.hpp"
@@ -19,6 +20,74 @@ namespace {
 void check(std::size_t code, const char* stage) {
     if (ZSTD_isError(code) != 0) {
         fail(std::string("could not be decompressed (") + stage + "): " + ZSTD_getErrorName(code));
+    }
+}
+
+// The declared content size of a frame that plainly passes every check of decompress_into up to
+// its one-shot decompression, or nothing when that is not plain at once. Found from one parse
+// of the frame header and a walk over the block headers, where the checks themselves parse the
+// header three times and walk the blocks twice: for the small frames of most blocks, that was
+// a fifth of their cost. Plain: a whole Zstandard frame (no skippable one) that declares its
+// size, up to `limit` and kOneShotLimit, and whose blocks (of a valid type, each within the
+// frame) and checksum end exactly at its end, so that ZSTD_findFrameCompressedSize gives the
+// frame's size; and blocks that can hold the declared size, as many times the frame's block
+// size, so that no bound of ZSTD_decompressBound lies below it. Anything else takes the checks
+// one by one, which say what is wrong.
+std::optional<std::size_t> plainly_sized(std::span<const std::uint8_t> frame, std::size_t limit) {
+    ZSTD_frameHeader header;
+    if (ZSTD_getFrameHeader(&header, frame.data(), frame.size()) != 0 ||
+        header.frameType != ZSTD_frame || header.frameContentSize == ZSTD_CONTENTSIZE_UNKNOWN ||
+        header.frameContentSize > std::min<unsigned long long>(limit, kOneShotLimit)) {
+        return std::nullopt;
+    }
+    constexpr std::size_t kBlockHeader = 3;
+    constexpr unsigned kRle = 1;
+    constexpr unsigned kReserved = 3;
+    std::size_t at = header.headerSize;
+    unsigned long long blocks = 0;
+    while (true) {
+        if (frame.size() - at < kBlockHeader) {
+            return std::nullopt;
+        }
+        const std::uint32_t block = static_cast<std::uint32_t>(frame[at]) |
+                                    static_cast<std::uint32_t>(frame[at + 1]) << 8 |
+                                    static_cast<std::uint32_t>(frame[at + 2]) << 16;
+        const unsigned type = (block >> 1) & 3;
+        if (type == kReserved) {
+            return std::nullopt;
+        }
+        const std::size_t size = type == kRle ? 1 : block >> 3;
+        if (size > frame.size() - at - kBlockHeader) {
+            return std::nullopt;
+        }
+        at += kBlockHeader + size;
+        ++blocks;
+        if ((block & 1) != 0) {
+            break;
+        }
+    }
+    if (header.checksumFlag != 0) {
+        at += 4;
+    }
+    if (at != frame.size() || header.frameContentSize > blocks * header.blockSizeMax) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(header.frameContentSize);
+}
+
+// One-shot decompression of a frame of `declared` content bytes into `out`.
+template <typename Buffer>
+void decompress_whole(ZSTD_DCtx* ctx, std::span<const std::uint8_t> frame, std::size_t declared,
+                      Buffer& out) {
+    // Resized, not cleared first: a std::vector zero-fills only the room beyond the old
+    // content (a reused buffer usually has room enough), a ByteBuffer nothing, before the
+    // frame overwrites it all.
+    out.resize(declared);
+    const std::size_t n =
+        ZSTD_decompressDCtx(ctx, out.data(), out.size(), frame.data(), frame.size());
+    check(n, "one-shot");
+    if (n != out.size()) {
+        fail("holds less content than it declares");
     }
 }
 
@@ -42,6 +111,11 @@ template <typename Buffer>
 void ZstdDecompressor::decompress_into(std::span<const std::uint8_t> frame, Buffer& out) {
     const void* src = frame.data();
     const std::size_t src_size = frame.size();
+    const std::size_t limit = content_limit(src_size);
+    if (const std::optional<std::size_t> declared = plainly_sized(frame, limit)) {
+        decompress_whole(ctx_.get(), frame, *declared, out);
+        return;
+    }
 
     // The frame must be whole and alone: its own walk over the block headers gives its length.
     const std::size_t frame_size = ZSTD_findFrameCompressedSize(src, src_size);
@@ -52,7 +126,6 @@ void ZstdDecompressor::decompress_into(std::span<const std::uint8_t> frame, Buff
         fail("is followed by " + std::to_string(src_size - frame_size) + " unexpected bytes");
     }
 
-    const std::size_t limit = content_limit(src_size);
     const unsigned long long declared = ZSTD_getFrameContentSize(src, src_size);
     if (declared == ZSTD_CONTENTSIZE_ERROR) {
         fail("has a damaged header");
@@ -67,16 +140,7 @@ void ZstdDecompressor::decompress_into(std::span<const std::uint8_t> frame, Buff
                  " bytes of content, more than the limit of " + std::to_string(limit));
         }
         if (declared <= kOneShotLimit) {
-            // Resized, not cleared first: a std::vector zero-fills only the room beyond the old
-            // content (a reused buffer usually has room enough), a ByteBuffer nothing, before
-            // the frame overwrites it all.
-            out.resize(static_cast<std::size_t>(declared));
-            const std::size_t n =
-                ZSTD_decompressDCtx(ctx_.get(), out.data(), out.size(), src, src_size);
-            check(n, "one-shot");
-            if (n != out.size()) {
-                fail("holds less content than it declares");
-            }
+            decompress_whole(ctx_.get(), frame, static_cast<std::size_t>(declared), out);
             return;
         }
     }
